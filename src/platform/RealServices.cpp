@@ -1,0 +1,76 @@
+#include "platform/RealServices.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+namespace {
+QString stripSeparator(QString path) {
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    return path;
+}
+
+QString writableFolder(const QString& path) {
+    QFileInfo info(path);
+    return info.isDir() && info.isWritable() ? stripSeparator(info.absoluteFilePath()) : QString();
+}
+}  // namespace
+
+QString RealSystem::userName() const {
+#ifdef Q_OS_UNIX
+    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return QString::fromLocal8Bit(entry->pw_name);
+#endif
+    QString name = qEnvironmentVariable("USER");
+    return name.isEmpty() ? qEnvironmentVariable("USERNAME") : name;
+}
+
+QString RealSystem::specialFolder(int number) const {
+    switch (number) {
+    case CSIDL_PERSONAL:
+        return stripSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    case CSIDL_APPDATA:
+        return stripSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+#if defined(Q_OS_WIN)
+    case CSIDL_COMMON_APPDATA: return stripSeparator(qEnvironmentVariable("ProgramData"));
+    case CSIDL_COMMON_DOCUMENTS: return stripSeparator(qEnvironmentVariable("PUBLIC") + "/Documents");
+#else
+    // Machine-wide folders exist only where this user may write them; otherwise the caller falls back.
+    case CSIDL_COMMON_APPDATA: return writableFolder("/var/lib");
+    case CSIDL_COMMON_DOCUMENTS: return writableFolder("/var/local");
+#endif
+    default: return {};
+    }
+}
+
+QString RealSystem::tempFolder() const { return stripSeparator(QDir::tempPath()); }
+
+QString RealSystem::windowsFolder() const {
+#if defined(Q_OS_WIN)
+    return stripSeparator(qEnvironmentVariable("WINDIR"));
+#else
+    return stripSeparator(QDir::homePath());
+#endif
+}
+
+QString RealSystem::appFolder() const { return stripSeparator(QCoreApplication::applicationDirPath()); }
+
+bool DesktopLauncher::open(const QString& fileOrAddress) {
+    QUrl url = QUrl::fromUserInput(fileOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+bool DesktopLauncher::start(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+}  // namespace platform

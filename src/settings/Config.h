@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QTime>
+#include <cstdint>
+#include <memory>
+
+class TLocalizer;
+
+// Security levels of an employee, as stored in employees.security_level.
+enum SecurityLevels { slNone = 0, slUser = 1, slManager = 2, slAdmin = 3 };
+
+// The program's settings and the state of the current run. Three files of the same format:
+// the user's (documents folder), the machine's (shared documents folder) and the shared one in
+// the data folder. Folder fields always end with a path separator.
+class TConfig {
+public:
+    TConfig();
+    ~TConfig();
+    TConfig(const TConfig&) = delete;
+    TConfig& operator=(const TConfig&) = delete;
+
+    // Finds the folders, moves old files, copies the machine file to a missing user file, loads
+    // all three files and makes the short date format numeric.
+    void Initialize();
+
+    void LoadUserOptions();
+    void LoadMachineOptions();
+    // Reads the shared file of the data folder. Throws ConversionError for a start or end time
+    // that is not a time; values read before it keep their new contents.
+    void LoadOptions();
+
+    // Each writes its file whole; a failure is shown with the file's caption and returns false.
+    bool SaveUserOptions();
+    bool SaveMachineOptions();
+    bool SaveOptions();
+
+    // The board's column widths live in the user file, section "MainGrid".
+    static constexpr const char* MainGridSection = "MainGrid";
+
+    QString ComponentStyle;
+    QString LoginID;
+    QString LoginName;
+    QString LastLogin;
+    QString UserIniFile;
+    QString MachineIniFile;
+    QString DataPath;
+    QString AppPath;
+    QString ConnectionString;
+    QString DatabasePath;
+    QString HTMLSchedulePath;
+    QString LastImportPath;
+    QString MachineDataPath;
+    QString UserDataPath;
+    QString ReportsPath;
+    QString Language;
+    SecurityLevels SecurityLevel = slNone;
+    bool DMDetailView = false;
+    bool CompressBackup = true;
+    bool Security = false;
+    bool AdminLoggedIn = true;
+    bool LoadGridSizes = false;
+    bool AutoRefresh = false;
+    bool AutoExport = false;
+    bool ShowTips = true;
+    QTime StartTime{9, 0, 0};
+    QTime EndTime{17, 0, 0};
+    int32_t RefreshRate = 60;
+    int32_t ExportRate = 60;
+    int32_t MinRowHeight = 24;
+    int32_t SchedInterval = 60;
+    uint16_t StartingTip = 1;
+    uint16_t LastTable = 0;
+    QFont Font;
+    QColor FontColor{Qt::black};
+
+    TLocalizer* Localizer() const { return m_localizer.get(); }
+
+    // The program-wide short date format after Initialize (month names replaced by numbers).
+    static QString ShortDateFormat();
+
+private:
+    std::unique_ptr<TLocalizer> m_localizer;
+};

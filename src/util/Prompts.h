@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+// Message-box button codes and flags, as the rest of the program uses them.
+namespace mb {
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+constexpr int MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4;
+constexpr int MB_ICONSTOP = 16, MB_ICONQUESTION = 32, MB_ICONWARNING = 48, MB_ICONINFORMATION = 64;
+constexpr int ButtonMask = 0x0F, IconMask = 0xF0;
+}  // namespace mb
+
+// Every message box and standard dialog of the program goes through this service, so that tests
+// can answer them. No other code calls QMessageBox, QFileDialog, QFontDialog or QInputDialog.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // A modal message box; flags are the mb:: button and icon flags; returns an mb::ID* code.
+    virtual int messageBox(QWidget* owner, const QString& text, const QString& caption, int flags) = 0;
+
+    // File and folder choosers; an empty result means the user cancelled.
+    virtual QString openFileName(QWidget* owner, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QStringList openFileNames(QWidget* owner, const QString& caption, const QString& folder,
+                                      const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* owner, const QString& caption, const QString& fileName,
+                                 const QString& filter) = 0;
+    virtual QString existingFolder(QWidget* owner, const QString& caption, const QString& folder) = 0;
+
+    // Font chooser; false when cancelled, font unchanged.
+    virtual bool chooseFont(QWidget* owner, QFont& font, const QString& caption) = 0;
+
+    // One-line input; false when cancelled, value unchanged.
+    virtual bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) = 0;
+};
+
+// The service in use. setPrompts(nullptr) restores the real dialogs.
+Prompts& prompts();
+void setPrompts(std::unique_ptr<Prompts> replacement);
+
+// The real service: Qt's standard dialogs.
+class WidgetPrompts : public Prompts {
+public:
+    int messageBox(QWidget* owner, const QString& text, const QString& caption, int flags) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override;
+    QStringList openFileNames(QWidget* owner, const QString& caption, const QString& folder,
+                              const QString& filter) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& fileName,
+                         const QString& filter) override;
+    QString existingFolder(QWidget* owner, const QString& caption, const QString& folder) override;
+    bool chooseFont(QWidget* owner, QFont& font, const QString& caption) override;
+    bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) override;
+};
