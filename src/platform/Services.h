@@ -36,6 +36,12 @@ public:
     virtual QString windowsFolder() const = 0;
     // The folder of the running program file, without a trailing separator.
     virtual QString appFolder() const = 0;
+    // The known folder with that identifier ("{374DE290-...}" style), without a trailing
+    // separator; empty when the system names none.
+    virtual QString knownFolder(const QString& guid) const {
+        Q_UNUSED(guid);
+        return {};
+    }
 };
 
 class Launcher {

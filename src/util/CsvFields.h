@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Field number Index (from 0) of Line, fields divided by Separator and grouped by double quotes;
+// a doubled quote inside is one literal quote, surrounding quotes and blanks are removed. An
+// Index beyond the last field gives the empty text.
+QString ExtractCSVField(const QString& Line, QChar Separator, int Index);
+
+// 0 for an empty line, else 1 + the separators met outside double quotes (every quote flips).
+int CountCSVFields(const QString& Line, QChar Separator);
