@@ -28,7 +28,8 @@ QString writableFolder(const QString& path) {
 
 QString RealSystem::userName() const {
 #ifdef Q_OS_UNIX
-    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return QString::fromLocal8Bit(entry->pw_name);
+    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
 #endif
     QString name = qEnvironmentVariable("USER");
     return name.isEmpty() ? qEnvironmentVariable("USERNAME") : name;
@@ -36,19 +37,18 @@ QString RealSystem::userName() const {
 
 QString RealSystem::specialFolder(int number) const {
     switch (number) {
-    case CSIDL_PERSONAL:
-        return stripSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    case CSIDL_APPDATA:
-        return stripSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        case CSIDL_PERSONAL: return stripSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        case CSIDL_APPDATA:
+            return stripSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 #if defined(Q_OS_WIN)
-    case CSIDL_COMMON_APPDATA: return stripSeparator(qEnvironmentVariable("ProgramData"));
-    case CSIDL_COMMON_DOCUMENTS: return stripSeparator(qEnvironmentVariable("PUBLIC") + "/Documents");
+        case CSIDL_COMMON_APPDATA: return stripSeparator(qEnvironmentVariable("ProgramData"));
+        case CSIDL_COMMON_DOCUMENTS: return stripSeparator(qEnvironmentVariable("PUBLIC") + "/Documents");
 #else
-    // Machine-wide folders exist only where this user may write them; otherwise the caller falls back.
-    case CSIDL_COMMON_APPDATA: return writableFolder("/var/lib");
-    case CSIDL_COMMON_DOCUMENTS: return writableFolder("/var/local");
+        // Machine-wide folders exist only where this user may write them; otherwise the caller falls back.
+        case CSIDL_COMMON_APPDATA: return writableFolder("/var/lib");
+        case CSIDL_COMMON_DOCUMENTS: return writableFolder("/var/local");
 #endif
-    default: return {};
+        default: return {};
     }
 }
 
@@ -63,6 +63,22 @@ QString RealSystem::windowsFolder() const {
 }
 
 QString RealSystem::appFolder() const { return stripSeparator(QCoreApplication::applicationDirPath()); }
+
+QString RealSystem::knownFolder(const QString& guid) const {
+    struct Known {
+        const char* guid;
+        QStandardPaths::StandardLocation location;
+    };
+    static const Known known[] = {
+        {"{374DE290-123F-4565-9164-39C4925E467B}", QStandardPaths::DownloadLocation},
+        {"{FDD39AD0-238F-46AF-ADB4-6C85480369C7}", QStandardPaths::DocumentsLocation},
+        {"{B4BFCC3A-DB2C-424C-B029-7FE99A87C641}", QStandardPaths::DesktopLocation},
+    };
+    for (const Known& entry : known)
+        if (guid.compare(QLatin1String(entry.guid), Qt::CaseInsensitive) == 0)
+            return stripSeparator(QStandardPaths::writableLocation(entry.location));
+    return {};
+}
 
 bool DesktopLauncher::open(const QString& fileOrAddress) {
     QUrl url = QUrl::fromUserInput(fileOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile);

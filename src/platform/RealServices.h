@@ -16,6 +16,7 @@ public:
     QString tempFolder() const override;
     QString windowsFolder() const override;
     QString appFolder() const override;
+    QString knownFolder(const QString& guid) const override;
 };
 
 class DesktopLauncher : public Launcher {

@@ -14,12 +14,20 @@ std::unique_ptr<Prompts>& current() {
 
 QMessageBox::Icon iconFor(int flags) {
     switch (flags & mb::IconMask) {
-    case mb::MB_ICONSTOP: return QMessageBox::Critical;
-    case mb::MB_ICONQUESTION: return QMessageBox::Question;
-    case mb::MB_ICONWARNING: return QMessageBox::Warning;
-    case mb::MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+        case mb::MB_ICONSTOP: return QMessageBox::Critical;
+        case mb::MB_ICONQUESTION: return QMessageBox::Question;
+        case mb::MB_ICONWARNING: return QMessageBox::Warning;
+        case mb::MB_ICONINFORMATION: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
     }
+}
+
+// Texts may break lines with carriage returns alone (the database error text does); a label only
+// breaks at line feeds.
+QString displayText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar('\r'), QChar('\n'));
+    return text;
 }
 }  // namespace
 
@@ -30,19 +38,21 @@ void setPrompts(std::unique_ptr<Prompts> replacement) {
 }
 
 int WidgetPrompts::messageBox(QWidget* owner, const QString& text, const QString& caption, int flags) {
-    QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton, owner);
+    QMessageBox box(iconFor(flags), caption, displayText(text), QMessageBox::NoButton, owner);
     box.setWindowModality(Qt::ApplicationModal);
     switch (flags & mb::ButtonMask) {
-    case mb::MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case mb::MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case mb::MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+        case mb::MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case mb::MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case mb::MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     switch (box.exec()) {
-    case QMessageBox::Ok: return mb::IDOK;
-    case QMessageBox::Yes: return mb::IDYES;
-    case QMessageBox::No: return mb::IDNO;
-    default: return mb::IDCANCEL;
+        case QMessageBox::Ok: return mb::IDOK;
+        case QMessageBox::Yes: return mb::IDYES;
+        case QMessageBox::No: return mb::IDNO;
+        default: return mb::IDCANCEL;
     }
 }
 

@@ -1,0 +1,89 @@
+#include "util/TextFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "util/Errors.h"
+
+namespace {
+const QByteArray Utf16LEMark("\xFF\xFE", 2);
+const QByteArray Utf16BEMark("\xFE\xFF", 2);
+const QByteArray Utf8Mark("\xEF\xBB\xBF", 3);
+
+QStringConverter::Encoding converterFor(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf16LE: return QStringConverter::Utf16LE;
+        case TextEncoding::Utf16BE: return QStringConverter::Utf16BE;
+        case TextEncoding::Utf8: return QStringConverter::Utf8;
+        case TextEncoding::Local8Bit: break;
+    }
+    return QStringConverter::System;
+}
+
+QByteArray markOf(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf16LE: return Utf16LEMark;
+        case TextEncoding::Utf16BE: return Utf16BEMark;
+        case TextEncoding::Utf8: return Utf8Mark;
+        case TextEncoding::Local8Bit: break;
+    }
+    return {};
+}
+
+TextEncoding detectEncoding(const QByteArray& bytes) {
+    if (bytes.startsWith(Utf8Mark)) return TextEncoding::Utf8;
+    if (bytes.startsWith(Utf16LEMark)) return TextEncoding::Utf16LE;
+    if (bytes.startsWith(Utf16BEMark)) return TextEncoding::Utf16BE;
+    return TextEncoding::Local8Bit;
+}
+
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c != '\r' && c != '\n') continue;
+        lines << text.mid(start, i - start);
+        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines << text.mid(start);
+    return lines;
+}
+}  // namespace
+
+TextFileContent DecodeTextLines(const QByteArray& bytes) {
+    TextFileContent content;
+    content.exists = true;
+    content.encoding = detectEncoding(bytes);
+    QStringDecoder decoder(converterFor(content.encoding));
+    content.lines = splitLines(decoder.decode(bytes.mid(markOf(content.encoding).size())));
+    return content;
+}
+
+QByteArray EncodeTextLines(const QStringList& lines, TextEncoding encoding) {
+    QString text;
+    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+    QStringEncoder encoder(converterFor(encoding));
+    return markOf(encoding) + QByteArray(encoder.encode(text));
+}
+
+TextFileContent ReadTextLines(const QString& fileName) {
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile()) return {};
+    if (!file.open(QIODevice::ReadOnly)) throw FileError("Could not read " + fileName + ": " + file.errorString());
+    return DecodeTextLines(file.readAll());
+}
+
+void WriteTextLines(const QString& fileName, const QStringList& lines, TextEncoding encoding) {
+    // Written to a side file and renamed, so a failure half-way never leaves a cut-off file; where
+    // the folder forbids new files but the file itself may be written, it is written in place.
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    QByteArray bytes = EncodeTextLines(lines, encoding);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError("Could not write " + fileName + ": " + file.errorString());
+}
