@@ -78,9 +78,28 @@ public:
 
     TLocalizer* Localizer() const { return m_localizer.get(); }
 
-    // The program-wide short date format after Initialize (month names replaced by numbers).
+    // The program-wide short date format after Initialize (month names replaced by numbers);
+    // before it, the default locale's short date format.
     static QString ShortDateFormat();
+    static void SetShortDateFormat(const QString& format);
+    // The first "MMMM" of a date format becomes "MM", then the first "MMM" ("d-MMM-yyyy" ->
+    // "d-MM-yyyy"), so that dates are written with numbers only.
+    static QString NumericDateFormat(QString format);
+
+    // The board font's style as stored: 1 bold, 2 italic, 4 underline, 8 strike-out.
+    static int FontStyleBits(const QFont& font);
+    static void ApplyFontStyleBits(QFont& font, int bits);
+    // Colours as the settings files store them: 0x00BBGGRR in a signed 32-bit integer.
+    static int ColorToInt(const QColor& color);
+    static QColor IntToColor(int value);
 
 private:
+    void LocateUserDataPath();
+    void MoveOldUserFile();
+    void LocateMachineDataPath();
+    void MoveOldMachineFile();
+    void ApplyLastImportPathFallback();
+    QString ErrorLogFile() const;
+
     std::unique_ptr<TLocalizer> m_localizer;
 };

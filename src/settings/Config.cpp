@@ -1,0 +1,293 @@
+#include "settings/Config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <optional>
+
+#include "platform/Services.h"
+#include "settings/IniFile.h"
+#include "settings/Localizer.h"
+#include "util/Errors.h"
+#include "util/Files.h"
+#include "util/Prompts.h"
+
+namespace {
+const QString MakerFolder = QStringLiteral("Quorvane/");
+const QString SettingsFileName = QStringLiteral("Presenzo.ini");
+const QString ErrorLogName = QStringLiteral("PresenzoErrors.log");
+const QString DatabaseFileName = QStringLiteral("presenzo.mdb");
+const QString DefaultFontFace = QStringLiteral("Segoe UI");
+constexpr int DefaultFontSize = 8;
+
+const QString Options = QStringLiteral("Options");
+const QString Defaults = QStringLiteral("Defaults");
+const QString Scheduler = QStringLiteral("Scheduler");
+
+std::optional<QString>& programShortDateFormat() {
+    static std::optional<QString> format;
+    return format;
+}
+
+QString withSeparator(QString path) {
+    if (!path.isEmpty() && !path.endsWith('/')) path += '/';
+    return path;
+}
+
+QString specialFolderOrEmpty(int number) {
+    try {
+        return GetSpecialFolder(number);
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+void makeFolder(const QString& path) {
+    if (!path.isEmpty()) QDir().mkpath(path);
+}
+
+// The settings' failure boxes are plain: OK only, no icon, the file's own caption.
+void showPlainBox(const QString& text, const QString& caption) {
+    prompts().messageBox(nullptr, text, caption, mb::MB_OK);
+}
+
+// Reads the file as it is now, lets `fill` change it and writes it back whole, so the sections
+// this program does not know survive; a failure is shown under `caption`.
+template <typename Fill>
+bool saveSettingsFile(const QString& fileName, const QString& caption, Fill fill) {
+    try {
+        IniFile ini(fileName);
+        fill(ini);
+        ini.updateFile();
+        return true;
+    } catch (const AppError& error) {
+        showPlainBox(error.message(), caption);
+        return false;
+    }
+}
+
+void applyFontSize(QFont& font, int size) {
+    if (size > 0)
+        font.setPointSize(size);
+    else if (size < 0)
+        font.setPixelSize(-size);
+}
+
+int fontSizeOf(const QFont& font) { return font.pointSize() > 0 ? font.pointSize() : -font.pixelSize(); }
+}  // namespace
+
+TConfig::TConfig() : m_localizer(std::make_unique<TLocalizer>()) {
+    Font.setFamily(DefaultFontFace);
+    Font.setPointSize(DefaultFontSize);
+    AppPath = withSeparator(platform::system().appFolder());
+    CompressBackup = true;
+}
+
+TConfig::~TConfig() = default;
+
+void TConfig::Initialize() {
+    LocateUserDataPath();
+    MoveOldUserFile();
+    LocateMachineDataPath();
+    MoveOldMachineFile();
+    UserIniFile = UserDataPath + SettingsFileName;
+    MachineIniFile = MachineDataPath + SettingsFileName;
+    if (QFileInfo(MachineIniFile).isFile() && !QFileInfo::exists(UserIniFile))
+        CopyOneFile(MachineIniFile, UserIniFile, false);
+
+    LoadUserOptions();
+    LoadMachineOptions();
+    ApplyLastImportPathFallback();
+    LoadOptions();
+    AdminLoggedIn = !Security;
+    SetShortDateFormat(NumericDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
+}
+
+// Until the data folder is known the log lands in the current folder.
+QString TConfig::ErrorLogFile() const { return DataPath + ErrorLogName; }
+
+void TConfig::LocateUserDataPath() {
+    QString documents;
+    try {
+        documents = GetSpecialFolder(platform::CSIDL_PERSONAL);
+    } catch (const FileError&) {
+        AppendLogLine(ErrorLogFile(), QStringLiteral("Could not locate My Documents folder"), true);
+    }
+    if (documents.isEmpty()) {
+        UserDataPath = GetWindowsFolder();
+        return;
+    }
+    UserDataPath = documents + MakerFolder;
+    makeFolder(UserDataPath);
+}
+
+void TConfig::MoveOldUserFile() {
+    // Without an application-data folder there is no old file to look for; a bare relative name
+    // would pick up whatever the current folder holds.
+    const QString appData = specialFolderOrEmpty(platform::CSIDL_APPDATA);
+    if (appData.isEmpty()) return;
+    const QString oldFile = appData + MakerFolder + SettingsFileName;
+    const QString newFile = UserDataPath + SettingsFileName;
+    if (QFileInfo(oldFile).isFile() && !QFileInfo::exists(newFile)) MoveOneFile(oldFile, newFile);
+}
+
+void TConfig::LocateMachineDataPath() {
+    QString sharedDocuments;
+    try {
+        sharedDocuments = GetSpecialFolder(platform::CSIDL_COMMON_DOCUMENTS);
+    } catch (const FileError&) {
+        AppendLogLine(ErrorLogFile(), QStringLiteral("Could not locate Common Documents folder"), true);
+    }
+    MachineDataPath = (sharedDocuments.isEmpty() ? UserDataPath : sharedDocuments) + MakerFolder;
+    makeFolder(MachineDataPath);
+    makeFolder(UserDataPath);
+}
+
+void TConfig::MoveOldMachineFile() {
+    const QString sharedAppData = specialFolderOrEmpty(platform::CSIDL_COMMON_APPDATA);
+    if (sharedAppData.isEmpty()) return;
+    const QString oldFile = sharedAppData + MakerFolder + SettingsFileName;
+    const QString newFile = MachineDataPath + SettingsFileName;
+    if (QFileInfo(oldFile).isFile() && !QFileInfo::exists(newFile)) MoveOneFile(oldFile, newFile);
+}
+
+void TConfig::ApplyLastImportPathFallback() {
+    if (LastImportPath.isEmpty() || !QFileInfo(LastImportPath).isDir()) LastImportPath = DataPath;
+}
+
+void TConfig::LoadUserOptions() {
+    try {
+        const IniFile ini(UserIniFile);
+        ShowTips = ini.readBool(Defaults, QStringLiteral("ShowTips"), true);
+        StartingTip = static_cast<uint16_t>(ini.readInteger(Defaults, QStringLiteral("StartingTip"), 1));
+        LastImportPath = ini.readString(Defaults, QStringLiteral("LastImportPath"), DataPath);
+        LastLogin = ini.readString(Defaults, QStringLiteral("LastLogin"), QString());
+        ComponentStyle = ini.readString(Options, QStringLiteral("ComponentStyle"), QStringLiteral("Office 2010 Blue"));
+        LoadGridSizes = ini.sectionExists(QString::fromLatin1(MainGridSection));
+    } catch (const FileError& error) {
+        showPlainBox(error.message(), QStringLiteral("Write error"));
+        return;
+    }
+    // The data folder is not yet known on the first load; Initialize applies this after it is.
+    if (!DataPath.isEmpty()) ApplyLastImportPathFallback();
+}
+
+void TConfig::LoadMachineOptions() {
+    try {
+        const IniFile ini(MachineIniFile);
+        const QString defaultDataPath = MachineDataPath + QStringLiteral("Presenzo/");
+        if (QFileInfo(AppPath + DatabaseFileName).isFile()) {
+            DataPath = AppPath;
+        } else if (DatabaseExists(AppPath + QStringLiteral("Data/"))) {
+            DataPath = AppPath + QStringLiteral("Data/");
+        } else {
+            const QString stored = ini.readString(Options, QStringLiteral("DataPath"), defaultDataPath);
+            // An empty value and a bare separator both mean "not chosen".
+            const bool chosen = !stored.isEmpty() && stored != QLatin1String("\\") && stored != QLatin1String("/");
+            DataPath = chosen ? stored : defaultDataPath;
+        }
+        DataPath = withSeparator(DataPath);
+        ReportsPath = DataPath + QStringLiteral("Reports/");
+        ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + DataPath +
+                           DatabaseFileName + QStringLiteral(";Mode = ReadWrite;Persist Security Info=False");
+    } catch (const FileError& error) {
+        showPlainBox(error.message(), QStringLiteral("Write error"));
+    }
+}
+
+void TConfig::LoadOptions() {
+    const IniFile ini(DataPath + SettingsFileName);
+    Language = ini.readString(Options, QStringLiteral("Language"), QStringLiteral("English"));
+    // The shared file is written by every workstation: only the name part of the language may
+    // choose the file, never a folder elsewhere.
+    m_localizer->LanguageFile =
+        MachineDataPath + QStringLiteral("Languages/") + QFileInfo(Language).fileName() + QStringLiteral(".lng");
+    HTMLSchedulePath = ini.readString(Options, QStringLiteral("HTMLSchedulePath"), DataPath);
+    StartTime = ini.readTime(Scheduler, QStringLiteral("StartTime"), QTime(9, 0));
+    EndTime = ini.readTime(Scheduler, QStringLiteral("EndTime"), QTime(17, 0));
+    SchedInterval = ini.readInteger(Scheduler, QStringLiteral("Interval"), 60);
+    MinRowHeight = ini.readInteger(Options, QStringLiteral("MinRowHeight"), 24);
+    AutoRefresh = ini.readBool(Options, QStringLiteral("AutoRefresh"), false);
+    RefreshRate = ini.readInteger(Options, QStringLiteral("RefreshRate"), 60);
+    AutoExport = ini.readBool(Options, QStringLiteral("AutoExport"), false);
+    ExportRate = ini.readInteger(Options, QStringLiteral("ExportRate"), 60);
+    Security = ini.readBool(Options, QStringLiteral("Security"), false);
+    FontColor = IntToColor(ini.readInteger(Options, QStringLiteral("FontColor"), 0));
+    Font.setFamily(ini.readString(Options, QStringLiteral("Font"), DefaultFontFace));
+    applyFontSize(Font, ini.readInteger(Options, QStringLiteral("FontSize"), DefaultFontSize));
+    ApplyFontStyleBits(Font, ini.readInteger(Options, QStringLiteral("FontStyle"), 0));
+}
+
+bool TConfig::SaveOptions() {
+    return saveSettingsFile(DataPath + SettingsFileName, QStringLiteral("Global settings write error"),
+                            [this](IniFile& ini) {
+                                ini.writeString(Options, QStringLiteral("Language"), Language);
+                                ini.writeString(Options, QStringLiteral("HTMLSchedulePath"), HTMLSchedulePath);
+                                ini.writeTime(Scheduler, QStringLiteral("StartTime"), StartTime);
+                                ini.writeTime(Scheduler, QStringLiteral("EndTime"), EndTime);
+                                ini.writeInteger(Scheduler, QStringLiteral("Interval"), SchedInterval);
+                                ini.writeInteger(Options, QStringLiteral("MinRowHeight"), MinRowHeight);
+                                ini.writeBool(Options, QStringLiteral("AutoRefresh"), AutoRefresh);
+                                ini.writeInteger(Options, QStringLiteral("RefreshRate"), RefreshRate);
+                                ini.writeBool(Options, QStringLiteral("AutoExport"), AutoExport);
+                                ini.writeInteger(Options, QStringLiteral("ExportRate"), ExportRate);
+                                ini.writeBool(Options, QStringLiteral("Security"), Security);
+                                ini.writeInteger(Options, QStringLiteral("FontSize"), fontSizeOf(Font));
+                                ini.writeString(Options, QStringLiteral("Font"), Font.family());
+                                ini.writeInteger(Options, QStringLiteral("FontStyle"), FontStyleBits(Font));
+                                ini.writeInteger(Options, QStringLiteral("FontColor"), ColorToInt(FontColor));
+                                ini.writeFloat(QStringLiteral("Settings"), QStringLiteral("Build"), 4);
+                            });
+}
+
+bool TConfig::SaveMachineOptions() {
+    return saveSettingsFile(MachineIniFile, QStringLiteral("Machine settings write error"),
+                            [this](IniFile& ini) { ini.writeString(Options, QStringLiteral("DataPath"), DataPath); });
+}
+
+bool TConfig::SaveUserOptions() {
+    return saveSettingsFile(UserIniFile, QStringLiteral("User settings write error"), [this](IniFile& ini) {
+        ini.writeBool(Defaults, QStringLiteral("ShowTips"), ShowTips);
+        ini.writeInteger(Defaults, QStringLiteral("StartingTip"), StartingTip);
+        ini.writeString(Defaults, QStringLiteral("LastImportPath"), LastImportPath);
+        ini.writeString(Defaults, QStringLiteral("LastLogin"), LastLogin);
+        ini.writeString(Options, QStringLiteral("ComponentStyle"), ComponentStyle);
+    });
+}
+
+QString TConfig::ShortDateFormat() {
+    const std::optional<QString>& format = programShortDateFormat();
+    return format ? *format : QLocale().dateFormat(QLocale::ShortFormat);
+}
+
+void TConfig::SetShortDateFormat(const QString& format) { programShortDateFormat() = format; }
+
+QString TConfig::NumericDateFormat(QString format) {
+    for (const QLatin1String monthName : {QLatin1String("MMMM"), QLatin1String("MMM")}) {
+        const qsizetype at = format.indexOf(monthName);
+        if (at >= 0) format.replace(at, monthName.size(), QStringLiteral("MM"));
+    }
+    return format;
+}
+
+int TConfig::FontStyleBits(const QFont& font) {
+    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0);
+}
+
+void TConfig::ApplyFontStyleBits(QFont& font, int bits) {
+    font.setBold(bits & 1);
+    font.setItalic(bits & 2);
+    font.setUnderline(bits & 4);
+    font.setStrikeOut(bits & 8);
+}
+
+int TConfig::ColorToInt(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16);
+}
+
+// Values outside 0x00BBGGRR (the desktop's system-colour codes) have no colour of their own here.
+QColor TConfig::IntToColor(int value) {
+    if (value < 0 || value > 0xFFFFFF) return QColor(Qt::black);
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}

@@ -1,0 +1,4 @@
+#include "settings/Localizer.h"
+
+TLocalizer::TLocalizer() = default;
+TLocalizer::~TLocalizer() = default;
