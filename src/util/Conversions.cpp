@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "util/Errors.h"
 
@@ -103,7 +104,12 @@ double TextToFloatOrZero(const QString& Text) {
     return ok ? value : 0.0;
 }
 
-QString FloatToDotText(double Value) { return QString::number(Value, 'g', QLocale::FloatingPointShortest); }
+QString FloatToDotText(double Value) {
+    // Plain digits for everyday magnitudes ("1000000", not "1e+06"); exponents only for the extremes.
+    const double magnitude = std::abs(Value);
+    const bool plain = Value == 0.0 || (magnitude >= 1e-4 && magnitude < 1e15);
+    return QString::number(Value, plain ? 'f' : 'g', QLocale::FloatingPointShortest);
+}
 
 double DotTextToFloat(const QString& Text) {
     bool ok = false;

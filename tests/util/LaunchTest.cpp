@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "ScriptedPrompts.h"
+#include "TestServices.h"
+#include "platform/DefaultPrograms.h"
+#include "util/Launch.h"
+
+namespace {
+class LaunchTest : public ::testing::Test {
+protected:
+    ScopedServices services;
+    ScopedPrompts scripted;
+
+    QString makeFile(const QString& name, const QByteArray& content, bool executable) {
+        const QString path = QDir(services.root()).filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        file.close();
+        if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        return path;
+    }
+};
+}  // namespace
+
+TEST_F(LaunchTest, OpenInternetAddressAskedAndRefusedDoesNotLaunch) {
+    scripted->answers.enqueue(mb::IDNO);
+    EXPECT_FALSE(OpenInternetAddress("https://example.org/", true));
+    EXPECT_TRUE(services.launcher().opened.isEmpty());
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_EQ(scripted->lastMessage()->text, "Connect to the Internet now?");
+    EXPECT_EQ(scripted->lastMessage()->flags, mb::MB_YESNO | mb::MB_ICONQUESTION);
+}
+
+TEST_F(LaunchTest, OpenInternetAddressAskedAndAcceptedOpensTheAddress) {
+    scripted->answers.enqueue(mb::IDYES);
+    EXPECT_TRUE(OpenInternetAddress("https://example.org/", true));
+    EXPECT_EQ(services.launcher().opened, QStringList{"https://example.org/"});
+}
+
+TEST_F(LaunchTest, OpenInternetAddressReportsABrowserThatWouldNotStart) {
+    services.launcher().succeed = false;
+    EXPECT_FALSE(OpenInternetAddress("mailto:someone@example.org", false));
+    EXPECT_EQ(services.launcher().opened, QStringList{"mailto:someone@example.org"});
+    EXPECT_EQ(scripted->messages(), QStringList{"Launch Error|Could not start your Internet browser"});
+    EXPECT_EQ(scripted->lastMessage()->flags, mb::MB_OK);
+}
+
+TEST_F(LaunchTest, LaunchFileOpensADocumentWithItsDefaultProgram) {
+    const QString document = makeFile("board.html", "<html></html>", false);
+    EXPECT_TRUE(LaunchFile(document));
+    EXPECT_EQ(services.launcher().opened, QStringList{document});
+    EXPECT_TRUE(services.launcher().started.isEmpty());
+    EXPECT_EQ(scripted->messageCount(), 0);
+}
+
+TEST_F(LaunchTest, LaunchFileOpensADocumentThatHappensToBeExecutable) {
+    const QString document = makeFile("notes.txt", "plain text\n", true);
+    EXPECT_TRUE(LaunchFile(document));
+    EXPECT_EQ(services.launcher().opened, QStringList{document});
+    EXPECT_TRUE(services.launcher().started.isEmpty());
+}
+
+TEST_F(LaunchTest, LaunchFileStartsAProgram) {
+    const QString script = makeFile("tool.sh", "#!/bin/sh\nexit 0\n", true);
+    EXPECT_TRUE(LaunchFile(script));
+    EXPECT_EQ(services.launcher().started, (QList<QStringList>{{script}}));
+    EXPECT_TRUE(services.launcher().opened.isEmpty());
+}
+
+TEST_F(LaunchTest, LaunchFileReportsFailure) {
+    const QString document = makeFile("report.pdf", "%PDF-1.4", false);
+    services.launcher().succeed = false;
+    EXPECT_FALSE(LaunchFile(document));
+    EXPECT_EQ(scripted->messages(), QStringList{"Launch Error|Could not launch " + document});
+    EXPECT_EQ(scripted->lastMessage()->flags, mb::MB_OK);
+}
+
+TEST_F(LaunchTest, LaunchFileOfSomethingThatDoesNotExistFailsWithoutTheDesktop) {
+    const QString missing = QDir(services.root()).filePath("missing.html");
+    EXPECT_FALSE(LaunchFile(missing));
+    EXPECT_FALSE(LaunchFile("no-such-program-presenzo"));
+    EXPECT_TRUE(services.launcher().opened.isEmpty());
+    EXPECT_TRUE(services.launcher().started.isEmpty());
+    EXPECT_EQ(scripted->messages(), (QStringList{"Launch Error|Could not launch " + missing,
+                                                 "Launch Error|Could not launch no-such-program-presenzo"}));
+}
+
+TEST_F(LaunchTest, LaunchFileWithParamsPassesParamsAsOneArgument) {
+    const QString editor = makeFile("editor.sh", "#!/bin/sh\nexit 0\n", true);
+    EXPECT_TRUE(LaunchFileWithParams(editor, "/data/my queries; rm -rf x.sql"));
+    EXPECT_EQ(services.launcher().started, (QList<QStringList>{{editor, "/data/my queries; rm -rf x.sql"}}));
+
+    services.launcher().started.clear();
+    EXPECT_TRUE(LaunchFileWithParams(editor, ""));
+    EXPECT_EQ(services.launcher().started, (QList<QStringList>{{editor}}));
+}
+
+TEST_F(LaunchTest, LaunchFileWithParamsReportsAProgramThatWouldNotStart) {
+    services.launcher().succeed = false;
+    EXPECT_FALSE(LaunchFileWithParams("notepad", "query.sql"));
+    EXPECT_EQ(scripted->messages(), QStringList{"Launch Error|Could not launch notepad"});
+}
+
+TEST(DefaultProgramsTest, ProgramFromDesktopEntryTakesTheFirstWordOfExec) {
+    const struct {
+        const char* entry;
+        const char* expected;
+    } cases[] = {
+        {"[Desktop Entry]\nName=Editor\nExec=gedit %U\n", "gedit"},
+        {"[Desktop Entry]\nExec=\"/opt/My Editor/edit\" %f\n", "/opt/My Editor/edit"},
+        {"[Desktop Entry]\nTryExec=probe\nExec = /usr/bin/mousepad\n", "/usr/bin/mousepad"},
+        {"[Desktop Entry]\nName=No command\n[Desktop Action new]\nExec=other --new\n", ""},
+        {"[Desktop Action new]\nExec=other --new\n[Desktop Entry]\nExec=main %F\n", "main"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(platform::programFromDesktopEntry(c.entry), c.expected);
+    }
+}
+
+TEST(DefaultProgramsTest, GetOpenCommandOfAnUnknownExtensionIsEmpty) {
+    EXPECT_EQ(GetOpenCommand(".presenzo-no-such-type"), "");
+    EXPECT_EQ(GetOpenCommand(""), "");
+}
