@@ -53,17 +53,21 @@ QString firstWord(const QString& command) {
 
 QString programFromDesktopEntry(const QString& desktopEntryText) {
     bool inMainGroup = false;
+    QString program;
     for (const QString& rawLine : desktopEntryText.split('\n')) {
         const QString line = rawLine.trimmed();
         if (line.startsWith('[')) {
             inMainGroup = line == QStringLiteral("[Desktop Entry]");
-        } else if (inMainGroup && line.startsWith(QStringLiteral("Exec"))) {
-            const qsizetype equals = line.indexOf('=');
-            if (equals > 0 && line.left(equals).trimmed() == QStringLiteral("Exec"))
-                return firstWord(line.mid(equals + 1));
+            continue;
         }
+        const qsizetype equals = line.indexOf('=');
+        if (!inMainGroup || equals <= 0) continue;
+        const QString key = line.left(equals).trimmed(), value = line.mid(equals + 1).trimmed();
+        // A program that needs a terminal would run unseen when started on its own.
+        if (key == QStringLiteral("Terminal") && value == QStringLiteral("true")) return {};
+        if (key == QStringLiteral("Exec") && program.isEmpty()) program = firstWord(value);
     }
-    return {};
+    return program;
 }
 
 QString defaultProgramForExtension(const QString& extension) {

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "ScriptedPrompts.h"
 #include "TestServices.h"
@@ -9,6 +11,37 @@
 #include "util/Launch.h"
 
 namespace {
+// Sets environment variables for one test and puts the previous values back.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const QByteArray& value) {
+        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv(name, value);
+    }
+    void unset(const char* name) {
+        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qunsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it)
+            it->wasSet ? qputenv(it->name, it->value) : qunsetenv(it->name);
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
+};
+
+void writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+}
+
 class LaunchTest : public ::testing::Test {
 protected:
     ScopedServices services;
@@ -115,6 +148,8 @@ TEST(DefaultProgramsTest, ProgramFromDesktopEntryTakesTheFirstWordOfExec) {
         {"[Desktop Entry]\nTryExec=probe\nExec = /usr/bin/mousepad\n", "/usr/bin/mousepad"},
         {"[Desktop Entry]\nName=No command\n[Desktop Action new]\nExec=other --new\n", ""},
         {"[Desktop Action new]\nExec=other --new\n[Desktop Entry]\nExec=main %F\n", "main"},
+        {"[Desktop Entry]\nExec=vim %F\nTerminal=true\n", ""},
+        {"[Desktop Entry]\nExec=gvim -f %F\nTerminal=false\n", "gvim"},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -126,4 +161,30 @@ TEST(DefaultProgramsTest, ProgramFromDesktopEntryTakesTheFirstWordOfExec) {
 TEST(DefaultProgramsTest, GetOpenCommandOfAnUnknownExtensionIsEmpty) {
     EXPECT_EQ(GetOpenCommand(".presenzo-no-such-type"), "");
     EXPECT_EQ(GetOpenCommand(""), "");
+}
+
+TEST(DefaultProgramsTest, GetOpenCommandFindsTheDesktopsDefaultProgram) {
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-mime is not installed";
+    QTemporaryDir temp;
+    QDir root(temp.path());
+    root.mkpath("config");
+    root.mkpath("data/applications");
+    writeText(root.filePath("config/mimeapps.list"),
+              "[Default Applications]\ntext/plain=presenzo-test-editor.desktop\n");
+    writeText(
+        root.filePath("data/applications/presenzo-test-editor.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Editor\nExec=\"/opt/Test Editor/edit\" %F\nMimeType=text/plain;\n");
+
+    ScopedEnvironment environment;
+    for (const char* desktopHint : {"XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                    "DESKTOP_SESSION", "XDG_SESSION_DESKTOP"})
+        environment.unset(desktopHint);
+    environment.set("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
+    environment.set("XDG_CONFIG_DIRS", root.filePath("config").toLocal8Bit());
+    environment.set("XDG_DATA_HOME", root.filePath("data").toLocal8Bit());
+    // The system folders stay: they hold the MIME database that names the type of ".txt".
+    environment.set("XDG_DATA_DIRS", root.filePath("data").toLocal8Bit() + ":/usr/local/share:/usr/share");
+
+    EXPECT_EQ(GetOpenCommand(".txt"), "/opt/Test Editor/edit");
+    EXPECT_EQ(GetOpenCommand("txt"), "/opt/Test Editor/edit");
 }

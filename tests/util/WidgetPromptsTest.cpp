@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "util/Prompts.h"
+
+namespace {
+struct SeenBox {
+    QString text, caption;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers the next real message box with `answer` and records what it showed.
+void answerNextBox(QMessageBox::StandardButton answer, SeenBox& seen) {
+    QTimer::singleShot(0, [answer, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = {box->text(), box->windowTitle(), box->standardButtons()};
+        box->button(answer)->click();
+    });
+}
+}  // namespace
+
+TEST(WidgetPromptsTest, ShowsTheTextWithItsLineBreaksAndReturnsTheButtonCode) {
+    WidgetPrompts real;
+    SeenBox seen;
+    answerNextBox(QMessageBox::No, seen);
+    const int answer =
+        real.messageBox(nullptr, "ADO Error 1 of 1:\r\rno such table", "Warning", mb::MB_YESNO | mb::MB_ICONWARNING);
+    EXPECT_EQ(answer, mb::IDNO);
+    EXPECT_EQ(seen.text, "ADO Error 1 of 1:\n\nno such table");
+    EXPECT_EQ(seen.caption, "Warning");
+    EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+
+    answerNextBox(QMessageBox::Ok, seen);
+    EXPECT_EQ(real.messageBox(nullptr, "Line one\r\nLine two", "Information", mb::MB_ICONINFORMATION), mb::IDOK);
+    EXPECT_EQ(seen.text, "Line one\nLine two");
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+}
