@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace reportengine {
+
+// What a data band walks: rows with named fields. Field names are matched without regard to case.
+class DataSource {
+public:
+    virtual ~DataSource() = default;
+    virtual QStringList fieldNames() const = 0;
+    virtual void first() = 0;
+    virtual void next() = 0;
+    virtual bool eof() const = 0;
+    virtual QVariant value(const QString& field) const = 0;
+    virtual bool hasField(const QString& field) const;
+    // The number of rows when it is known without walking them, else -1; used for progress.
+    virtual int rowCount() const { return -1; }
+};
+
+// Rows held in memory; the program's own tables and the tests use it.
+class TableDataSource : public DataSource {
+public:
+    explicit TableDataSource(QStringList fields = {});
+    void setFields(const QStringList& fields);
+    void addRow(const QVariantList& row);
+    void clear();
+
+    QStringList fieldNames() const override { return m_fields; }
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= m_rows.size(); }
+    QVariant value(const QString& field) const override;
+    bool hasField(const QString& field) const override;
+    int rowCount() const override { return int(m_rows.size()); }
+
+private:
+    QStringList m_fields;
+    QHash<QString, int> m_index;
+    QList<QVariantList> m_rows;
+    qsizetype m_row = 0;
+};
+
+// A query of the program's database. The query is not owned and stays open; a query that is not
+// active gives no rows.
+class SqlQueryDataSource : public DataSource {
+public:
+    explicit SqlQueryDataSource(QSqlQuery* query = nullptr);
+    void setQuery(QSqlQuery* query);
+    QSqlQuery* query() const { return m_query; }
+
+    QStringList fieldNames() const override;
+    void first() override;
+    void next() override;
+    bool eof() const override;
+    QVariant value(const QString& field) const override;
+    bool hasField(const QString& field) const override;
+    int rowCount() const override;
+
+private:
+    QSqlQuery* m_query;
+    bool m_valid = false;
+    mutable QHash<QString, int> m_index;
+};
+
+}  // namespace reportengine

@@ -1,0 +1,747 @@
+#include "reportengine/Expression.h"
+
+#include <QHash>
+#include <cmath>
+
+#include "reportengine/ReportError.h"
+#include "reportengine/Values.h"
+
+namespace reportengine {
+
+namespace {
+
+enum class Op { Add, Sub, Mul, Div, IntDiv, Mod, Eq, Ne, Lt, Le, Gt, Ge, And, Or, Xor, Neg, Not };
+
+using BuiltinFn = QVariant (*)(const QVariantList&, EvalContext&);
+
+struct Builtin {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    BuiltinFn fn;
+};
+
+}  // namespace
+
+struct ExprNode {
+    enum class Kind { Constant, Field, Identifier, Unary, Binary, Call, UserCall, IIf, AggregateRef };
+    Kind kind = Kind::Constant;
+    QVariant constant;
+    QString name;
+    QString field;
+    Op op = Op::Add;
+    BuiltinFn fn = nullptr;
+    std::vector<std::unique_ptr<ExprNode>> args;
+    std::unique_ptr<Aggregate> aggregate;
+};
+
+namespace {
+
+QString textArg(const QVariantList& a, int i, EvalContext& ctx) { return values::toText(a.value(i), ctx.locale()); }
+
+QDateTime dateArg(const QVariantList& a, int i) {
+    const QDateTime dt = values::toDateTime(a.value(i));
+    if (!dt.isValid()) throw ReportError(QStringLiteral("'%1' is not a valid date").arg(values::toText(a.value(i))));
+    return dt;
+}
+
+QVariant numberResult(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 9e15) return QVariant(qlonglong(v));
+    return QVariant(v);
+}
+
+const Builtin kBuiltins[] = {
+    {"IntToStr", 1, 1,
+     [](const QVariantList& a, EvalContext&) -> QVariant {
+         return QString::number(qlonglong(std::llround(values::toNumber(a[0]))));
+     }},
+    {"FloatToStr", 1, 1,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         return values::toText(QVariant(values::toNumber(a[0])), c.locale());
+     }},
+    {"StrToInt", 1, 1,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         bool ok = false;
+         const qlonglong v = textArg(a, 0, c).trimmed().toLongLong(&ok);
+         if (!ok) throw ReportError(QStringLiteral("'%1' is not a valid integer value").arg(textArg(a, 0, c)));
+         return v;
+     }},
+    {"StrToFloat", 1, 1,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         bool ok = false;
+         const QString s = textArg(a, 0, c).trimmed();
+         double v = c.locale().toDouble(s, &ok);
+         if (!ok) v = s.toDouble(&ok);
+         if (!ok) throw ReportError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+         return v;
+     }},
+    {"FormatFloat", 2, 2,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         return values::formatFloat(textArg(a, 0, c), values::toNumber(a[1]), c.locale());
+     }},
+    {"FormatDateTime", 2, 2,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         return values::formatDateTime(textArg(a, 0, c), dateArg(a, 1), c.locale());
+     }},
+    {"DateToStr", 1, 1,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         return c.locale().toString(dateArg(a, 0).date(), QLocale::ShortFormat);
+     }},
+    {"TimeToStr", 1, 1,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         return c.locale().toString(dateArg(a, 0).time(), QLocale::LongFormat);
+     }},
+    {"DateTimeToStr", 1, 1,
+     [](const QVariantList& a, EvalContext& c) -> QVariant { return values::toText(dateArg(a, 0), c.locale()); }},
+    {"StrToDate", 1, 1, [](const QVariantList& a, EvalContext&) -> QVariant { return dateArg(a, 0).date(); }},
+    {"Copy", 3, 3,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         const QString s = textArg(a, 0, c);
+         const qlonglong start = std::max<qlonglong>(1, values::toInteger(a[1]));
+         const qlonglong count = values::toInteger(a[2]);
+         if (count <= 0 || start > s.size()) return QString();
+         return s.mid(start - 1, count);
+     }},
+    {"Length", 1, 1,
+     [](const QVariantList& a, EvalContext& c) -> QVariant { return qlonglong(textArg(a, 0, c).size()); }},
+    {"Pos", 2, 2,
+     [](const QVariantList& a, EvalContext& c) -> QVariant {
+         return qlonglong(textArg(a, 1, c).indexOf(textArg(a, 0, c)) + 1);
+     }},
+    {"UpperCase", 1, 1, [](const QVariantList& a, EvalContext& c) -> QVariant { return textArg(a, 0, c).toUpper(); }},
+    {"LowerCase", 1, 1, [](const QVariantList& a, EvalContext& c) -> QVariant { return textArg(a, 0, c).toLower(); }},
+    {"Trim", 1, 1, [](const QVariantList& a, EvalContext& c) -> QVariant { return textArg(a, 0, c).trimmed(); }},
+    {"Round", 1, 1,
+     [](const QVariantList& a, EvalContext&) -> QVariant {
+         // Halfway values go to the even neighbour, as the classic Round does.
+         return qlonglong(std::nearbyint(values::toNumber(a[0])));
+     }},
+    {"Trunc", 1, 1, [](const QVariantList& a, EvalContext&) -> QVariant { return values::toInteger(a[0]); }},
+    {"Int", 1, 1,
+     [](const QVariantList& a, EvalContext&) -> QVariant { return numberResult(std::trunc(values::toNumber(a[0]))); }},
+    {"Frac", 1, 1,
+     [](const QVariantList& a, EvalContext&) -> QVariant {
+         const double x = values::toNumber(a[0]);
+         return x - std::trunc(x);
+     }},
+    {"Abs", 1, 1,
+     [](const QVariantList& a, EvalContext&) -> QVariant { return numberResult(std::fabs(values::toNumber(a[0]))); }},
+    {"YearOf", 1, 1,
+     [](const QVariantList& a, EvalContext&) -> QVariant { return qlonglong(dateArg(a, 0).date().year()); }},
+    {"MonthOf", 1, 1,
+     [](const QVariantList& a, EvalContext&) -> QVariant { return qlonglong(dateArg(a, 0).date().month()); }},
+    {"DayOf", 1, 1,
+     [](const QVariantList& a, EvalContext&) -> QVariant { return qlonglong(dateArg(a, 0).date().day()); }},
+    {"Now", 0, 0, [](const QVariantList&, EvalContext& c) -> QVariant { return c.identifier(QStringLiteral("Now")); }},
+    {"Date", 0, 0,
+     [](const QVariantList&, EvalContext& c) -> QVariant { return c.identifier(QStringLiteral("Date")); }},
+    {"Time", 0, 0,
+     [](const QVariantList&, EvalContext& c) -> QVariant { return c.identifier(QStringLiteral("Time")); }},
+};
+
+const Builtin* findBuiltin(const QString& name) {
+    static const QHash<QString, const Builtin*> byName = [] {
+        QHash<QString, const Builtin*> h;
+        for (const auto& b : kBuiltins) h.insert(QString::fromLatin1(b.name).toLower(), &b);
+        return h;
+    }();
+    return byName.value(name.toLower(), nullptr);
+}
+
+bool aggregateKind(const QString& name, Aggregate::Kind* kind) {
+    static const QHash<QString, Aggregate::Kind> kinds{{QStringLiteral("sum"), Aggregate::Kind::Sum},
+                                                       {QStringLiteral("count"), Aggregate::Kind::Count},
+                                                       {QStringLiteral("avg"), Aggregate::Kind::Avg},
+                                                       {QStringLiteral("min"), Aggregate::Kind::Min},
+                                                       {QStringLiteral("max"), Aggregate::Kind::Max}};
+    const auto it = kinds.find(name.toLower());
+    if (it == kinds.end()) return false;
+    *kind = *it;
+    return true;
+}
+
+// Compares two values: numbers and dates by value, texts by text; a text that reads as a number
+// compares as one against a number.
+int compareValues(const QVariant& a, const QVariant& b) {
+    const bool aNull = values::isNull(a), bNull = values::isNull(b);
+    if (aNull || bNull) {
+        if (aNull && bNull) return 0;
+        const QVariant& other = aNull ? b : a;
+        if (other.typeId() == QMetaType::QString) {
+            const int c = other.toString().isEmpty() ? 0 : 1;
+            return aNull ? -c : c;
+        }
+    }
+    const bool aText = a.typeId() == QMetaType::QString, bText = b.typeId() == QMetaType::QString;
+    if (aText && bText) {
+        const int c = a.toString().compare(b.toString());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (aText || bText) {
+        bool ok = false;
+        (aText ? a : b).toString().trimmed().toDouble(&ok);
+        if (!ok) {
+            const int c = values::toText(a).compare(values::toText(b));
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+    }
+    const double x = values::toNumber(a), y = values::toNumber(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool isIntegral(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong ||
+           t == QMetaType::Short || t == QMetaType::UShort || t == QMetaType::Long || t == QMetaType::ULong ||
+           t == QMetaType::Bool;
+}
+
+QVariant arithmetic(Op op, const QVariant& a, const QVariant& b, EvalContext& ctx) {
+    if (op == Op::Add) {
+        const bool aText = a.typeId() == QMetaType::QString, bText = b.typeId() == QMetaType::QString;
+        if (aText || bText) return values::toText(a, ctx.locale()) + values::toText(b, ctx.locale());
+        if (values::isDateLike(a) && !values::isDateLike(b))
+            return values::dateTimeFromDays(values::toNumber(a) + values::toNumber(b));
+    }
+    if (op == Op::Sub && values::isDateLike(a) && !values::isDateLike(b))
+        return values::dateTimeFromDays(values::toNumber(a) - values::toNumber(b));
+    if (op == Op::IntDiv || op == Op::Mod) {
+        const qlonglong x = values::toInteger(a), y = values::toInteger(b);
+        if (y == 0) throw ReportError(QStringLiteral("Division by zero"));
+        return op == Op::IntDiv ? x / y : x % y;
+    }
+    if (op == Op::Div) {
+        const double y = values::toNumber(b);
+        if (y == 0.0) throw ReportError(QStringLiteral("Division by zero"));
+        return values::toNumber(a) / y;
+    }
+    if (isIntegral(a) && isIntegral(b)) {
+        const qlonglong x = values::toInteger(a), y = values::toInteger(b);
+        switch (op) {
+            case Op::Add: return x + y;
+            case Op::Sub: return x - y;
+            case Op::Mul: return x * y;
+            default: break;
+        }
+    }
+    const double x = values::toNumber(a), y = values::toNumber(b);
+    switch (op) {
+        case Op::Add: return x + y;
+        case Op::Sub: return x - y;
+        case Op::Mul: return x * y;
+        default: return {};
+    }
+}
+
+QVariant evaluateNode(const ExprNode& node, EvalContext& ctx) {
+    switch (node.kind) {
+        case ExprNode::Kind::Constant: return node.constant;
+        case ExprNode::Kind::Field: return ctx.field(node.name, node.field);
+        case ExprNode::Kind::Identifier: return ctx.identifier(node.name);
+        case ExprNode::Kind::AggregateRef: return node.aggregate->value();
+        case ExprNode::Kind::Unary: {
+            const QVariant v = evaluateNode(*node.args[0], ctx);
+            if (node.op == Op::Not) return !values::toBool(v);
+            if (isIntegral(v)) return -values::toInteger(v);
+            return -values::toNumber(v);
+        }
+        case ExprNode::Kind::IIf:
+            return values::toBool(evaluateNode(*node.args[0], ctx)) ? evaluateNode(*node.args[1], ctx)
+                                                                    : evaluateNode(*node.args[2], ctx);
+        case ExprNode::Kind::Binary: {
+            const QVariant a = evaluateNode(*node.args[0], ctx);
+            if (node.op == Op::And && !values::toBool(a)) return false;
+            if (node.op == Op::Or && values::toBool(a)) return true;
+            const QVariant b = evaluateNode(*node.args[1], ctx);
+            switch (node.op) {
+                case Op::And:
+                case Op::Or: return values::toBool(b);
+                case Op::Xor: return values::toBool(a) != values::toBool(b);
+                case Op::Eq: return compareValues(a, b) == 0;
+                case Op::Ne: return compareValues(a, b) != 0;
+                case Op::Lt: return compareValues(a, b) < 0;
+                case Op::Le: return compareValues(a, b) <= 0;
+                case Op::Gt: return compareValues(a, b) > 0;
+                case Op::Ge: return compareValues(a, b) >= 0;
+                default: return arithmetic(node.op, a, b, ctx);
+            }
+        }
+        case ExprNode::Kind::Call:
+        case ExprNode::Kind::UserCall: {
+            QVariantList args;
+            args.reserve(qsizetype(node.args.size()));
+            for (const auto& a : node.args) args.append(evaluateNode(*a, ctx));
+            return node.fn ? node.fn(args, ctx) : ctx.userFunction(node.name, args);
+        }
+    }
+    return {};
+}
+
+class Parser {
+public:
+    explicit Parser(const QString& text) : m_text(text) {}
+
+    std::unique_ptr<ExprNode> parseAll() {
+        auto node = parseOr();
+        skipSpace();
+        if (m_pos < m_text.size()) fail(QStringLiteral("unexpected '%1'").arg(m_text.mid(m_pos, 10)));
+        return node;
+    }
+
+    QList<Aggregate*> aggregates;
+    bool usesTotalPages = false;
+
+private:
+    [[noreturn]] void fail(const QString& what) const {
+        throw ReportError(QStringLiteral("%1 at position %2").arg(what).arg(m_pos + 1));
+    }
+
+    void skipSpace() {
+        while (m_pos < m_text.size() && m_text[m_pos].isSpace()) ++m_pos;
+    }
+
+    static bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+    bool matchKeyword(const char* word) {
+        skipSpace();
+        const QLatin1String w(word);
+        if (m_text.mid(m_pos, w.size()).compare(w, Qt::CaseInsensitive) != 0) return false;
+        const qsizetype end = m_pos + w.size();
+        if (end < m_text.size() && isIdentChar(m_text[end])) return false;
+        m_pos = end;
+        return true;
+    }
+
+    bool matchSymbol(const char* symbol) {
+        skipSpace();
+        const QLatin1String s(symbol);
+        if (!m_text.mid(m_pos).startsWith(s)) return false;
+        m_pos += s.size();
+        return true;
+    }
+
+    static std::unique_ptr<ExprNode> binary(Op op, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b) {
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Binary;
+        n->op = op;
+        n->args.push_back(std::move(a));
+        n->args.push_back(std::move(b));
+        return n;
+    }
+
+    // "and" and "or" bind more loosely than comparisons, so conditions need no parentheses; fully
+    // parenthesised conditions read the same either way.
+    std::unique_ptr<ExprNode> parseOr() {
+        auto left = parseAnd();
+        for (;;) {
+            if (matchKeyword("or"))
+                left = binary(Op::Or, std::move(left), parseAnd());
+            else if (matchKeyword("xor"))
+                left = binary(Op::Xor, std::move(left), parseAnd());
+            else
+                return left;
+        }
+    }
+
+    std::unique_ptr<ExprNode> parseAnd() {
+        auto left = parseNot();
+        while (matchKeyword("and")) left = binary(Op::And, std::move(left), parseNot());
+        return left;
+    }
+
+    std::unique_ptr<ExprNode> parseNot() {
+        if (matchKeyword("not")) {
+            auto n = std::make_unique<ExprNode>();
+            n->kind = ExprNode::Kind::Unary;
+            n->op = Op::Not;
+            n->args.push_back(parseNot());
+            return n;
+        }
+        return parseComparison();
+    }
+
+    std::unique_ptr<ExprNode> parseComparison() {
+        auto left = parseAdditive();
+        static const std::pair<const char*, Op> ops[] = {{"<>", Op::Ne}, {"<=", Op::Le}, {">=", Op::Ge},
+                                                         {"=", Op::Eq},  {"<", Op::Lt},  {">", Op::Gt}};
+        for (const auto& [symbol, op] : ops)
+            if (matchSymbol(symbol)) return binary(op, std::move(left), parseAdditive());
+        return left;
+    }
+
+    std::unique_ptr<ExprNode> parseAdditive() {
+        auto left = parseTerm();
+        for (;;) {
+            if (matchSymbol("+"))
+                left = binary(Op::Add, std::move(left), parseTerm());
+            else if (matchSymbol("-"))
+                left = binary(Op::Sub, std::move(left), parseTerm());
+            else
+                return left;
+        }
+    }
+
+    std::unique_ptr<ExprNode> parseTerm() {
+        auto left = parseUnary();
+        for (;;) {
+            if (matchSymbol("*"))
+                left = binary(Op::Mul, std::move(left), parseUnary());
+            else if (matchSymbol("/"))
+                left = binary(Op::Div, std::move(left), parseUnary());
+            else if (matchKeyword("div"))
+                left = binary(Op::IntDiv, std::move(left), parseUnary());
+            else if (matchKeyword("mod"))
+                left = binary(Op::Mod, std::move(left), parseUnary());
+            else
+                return left;
+        }
+    }
+
+    std::unique_ptr<ExprNode> parseUnary() {
+        if (matchSymbol("-")) {
+            auto n = std::make_unique<ExprNode>();
+            n->kind = ExprNode::Kind::Unary;
+            n->op = Op::Neg;
+            n->args.push_back(parseUnary());
+            return n;
+        }
+        if (matchSymbol("+")) return parseUnary();
+        return parsePrimary();
+    }
+
+    static std::unique_ptr<ExprNode> constant(const QVariant& v) {
+        auto n = std::make_unique<ExprNode>();
+        n->constant = v;
+        return n;
+    }
+
+    std::unique_ptr<ExprNode> parsePrimary() {
+        skipSpace();
+        if (m_pos >= m_text.size()) fail(QStringLiteral("unexpected end of expression"));
+        const QChar c = m_text[m_pos];
+        if (c == QLatin1Char('(')) {
+            ++m_pos;
+            auto inner = parseOr();
+            if (!matchSymbol(")")) fail(QStringLiteral("')' expected"));
+            return inner;
+        }
+        if (c.isDigit() || (c == QLatin1Char('.') && m_pos + 1 < m_text.size() && m_text[m_pos + 1].isDigit()))
+            return parseNumber();
+        if (c == QLatin1Char('$')) return parseHex();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('#')) return parseString();
+        if (c == QLatin1Char('<')) return parseBracketedReference();
+        if (c.isLetter() || c == QLatin1Char('_')) return parseName();
+        fail(QStringLiteral("unexpected '%1'").arg(c));
+    }
+
+    std::unique_ptr<ExprNode> parseNumber() {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && m_text[m_pos].isDigit()) ++m_pos;
+        bool isFloat = false;
+        if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('.') && m_pos + 1 < m_text.size() &&
+            m_text[m_pos + 1].isDigit()) {
+            isFloat = true;
+            ++m_pos;
+            while (m_pos < m_text.size() && m_text[m_pos].isDigit()) ++m_pos;
+        }
+        if (m_pos < m_text.size() && m_text[m_pos].toLower() == QLatin1Char('e')) {
+            qsizetype p = m_pos + 1;
+            if (p < m_text.size() && (m_text[p] == QLatin1Char('+') || m_text[p] == QLatin1Char('-'))) ++p;
+            if (p < m_text.size() && m_text[p].isDigit()) {
+                isFloat = true;
+                m_pos = p;
+                while (m_pos < m_text.size() && m_text[m_pos].isDigit()) ++m_pos;
+            }
+        }
+        const QString digits = m_text.mid(start, m_pos - start);
+        if (!isFloat) {
+            bool ok = false;
+            const qlonglong v = digits.toLongLong(&ok);
+            if (ok) return constant(v);
+        }
+        return constant(digits.toDouble());
+    }
+
+    std::unique_ptr<ExprNode> parseHex() {
+        const qsizetype start = ++m_pos;
+        while (m_pos < m_text.size() && isxdigit(m_text[m_pos].toLatin1())) ++m_pos;
+        bool ok = false;
+        const qlonglong v = m_text.mid(start, m_pos - start).toLongLong(&ok, 16);
+        if (!ok) fail(QStringLiteral("hexadecimal number expected"));
+        return constant(v);
+    }
+
+    // Pascal strings: 'it''s' and character codes such as #13, which may follow each other.
+    std::unique_ptr<ExprNode> parseString() {
+        QString value;
+        for (;;) {
+            if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('\'')) {
+                ++m_pos;
+                for (;;) {
+                    if (m_pos >= m_text.size()) fail(QStringLiteral("unterminated string"));
+                    if (m_text[m_pos] == QLatin1Char('\'')) {
+                        if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('\'')) {
+                            value += QLatin1Char('\'');
+                            m_pos += 2;
+                            continue;
+                        }
+                        ++m_pos;
+                        break;
+                    }
+                    value += m_text[m_pos++];
+                }
+            } else if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('#')) {
+                const qsizetype start = ++m_pos;
+                while (m_pos < m_text.size() && m_text[m_pos].isDigit()) ++m_pos;
+                if (m_pos == start) fail(QStringLiteral("character code expected"));
+                value += QChar(m_text.mid(start, m_pos - start).toInt());
+            } else {
+                break;
+            }
+        }
+        return constant(value);
+    }
+
+    std::unique_ptr<ExprNode> reference(const QString& dataset, const QString& field) {
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Field;
+        n->name = dataset.trimmed();
+        n->field = field;
+        return n;
+    }
+
+    std::unique_ptr<ExprNode> identifier(const QString& name) {
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Identifier;
+        n->name = name;
+        if (name.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0) usesTotalPages = true;
+        return n;
+    }
+
+    // <Dataset."field"> or <Variable>.
+    std::unique_ptr<ExprNode> parseBracketedReference() {
+        const qsizetype start = ++m_pos;
+        bool inQuote = false;
+        while (m_pos < m_text.size() && (inQuote || m_text[m_pos] != QLatin1Char('>'))) {
+            if (m_text[m_pos] == QLatin1Char('"')) inQuote = !inQuote;
+            ++m_pos;
+        }
+        if (m_pos >= m_text.size()) fail(QStringLiteral("'>' expected"));
+        const QString inner = m_text.mid(start, m_pos - start).trimmed();
+        ++m_pos;
+        const qsizetype quote = inner.indexOf(QLatin1String(".\""));
+        if (quote > 0 && inner.endsWith(QLatin1Char('"')))
+            return reference(inner.left(quote), inner.mid(quote + 2, inner.size() - quote - 3));
+        const qsizetype dot = inner.indexOf(QLatin1Char('.'));
+        if (dot > 0) return reference(inner.left(dot), inner.mid(dot + 1).trimmed());
+        if (inner.isEmpty()) fail(QStringLiteral("name expected"));
+        return identifier(inner);
+    }
+
+    std::unique_ptr<ExprNode> parseName() {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && isIdentChar(m_text[m_pos])) ++m_pos;
+        if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('#')) ++m_pos;
+        const QString name = m_text.mid(start, m_pos - start);
+        if (m_text.mid(m_pos, 2) == QLatin1String(".\"")) {
+            const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_pos + 2);
+            if (close < 0) fail(QStringLiteral("'\"' expected"));
+            const QString field = m_text.mid(m_pos + 2, close - m_pos - 2);
+            m_pos = close + 1;
+            return reference(name, field);
+        }
+        if (matchSymbol("(")) return parseCall(name);
+        if (name.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return constant(true);
+        if (name.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return constant(false);
+        if (name.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0)
+            return constant(QVariant());
+        return identifier(name);
+    }
+
+    std::vector<std::unique_ptr<ExprNode>> parseArguments() {
+        std::vector<std::unique_ptr<ExprNode>> args;
+        if (matchSymbol(")")) return args;
+        for (;;) {
+            args.push_back(parseOr());
+            if (matchSymbol(")")) return args;
+            if (!matchSymbol(",")) fail(QStringLiteral("',' or ')' expected"));
+        }
+    }
+
+    std::unique_ptr<ExprNode> parseCall(const QString& name) {
+        auto args = parseArguments();
+        Aggregate::Kind kind;
+        if (aggregateKind(name, &kind)) return makeAggregate(name, kind, std::move(args));
+        auto n = std::make_unique<ExprNode>();
+        n->name = name;
+        if (name.compare(QLatin1String("IIF"), Qt::CaseInsensitive) == 0) {
+            if (args.size() != 3) fail(QStringLiteral("IIF needs 3 arguments"));
+            n->kind = ExprNode::Kind::IIf;
+        } else if (const Builtin* b = findBuiltin(name)) {
+            if (int(args.size()) < b->minArgs || int(args.size()) > b->maxArgs)
+                fail(QStringLiteral("wrong number of arguments for %1").arg(QLatin1String(b->name)));
+            n->kind = ExprNode::Kind::Call;
+            n->fn = b->fn;
+        } else {
+            n->kind = ExprNode::Kind::UserCall;
+        }
+        n->args = std::move(args);
+        return n;
+    }
+
+    static QString bandNameOf(const ExprNode& node) {
+        return node.kind == ExprNode::Kind::Identifier ? node.name : QString();
+    }
+
+    // SUM(expr[, Band[, flags]]), COUNT(Band[, flags]); flag 2 keeps a running total.
+    std::unique_ptr<ExprNode> makeAggregate(const QString& name, Aggregate::Kind kind,
+                                            std::vector<std::unique_ptr<ExprNode>> args) {
+        std::unique_ptr<ExprNode> argument;
+        QString band;
+        qsizetype next = 0;
+        if (kind != Aggregate::Kind::Count) {
+            if (args.empty()) fail(QStringLiteral("%1 needs an expression").arg(name));
+            argument = std::move(args[0]);
+            next = 1;
+        }
+        if (qsizetype(args.size()) > next) {
+            band = bandNameOf(*args[next]);
+            if (band.isEmpty()) fail(QStringLiteral("%1 expects a band name").arg(name));
+            ++next;
+        }
+        bool running = false;
+        if (qsizetype(args.size()) > next) {
+            const ExprNode& flags = *args[next];
+            running = flags.kind == ExprNode::Kind::Constant && (values::toInteger(flags.constant) & 2) != 0;
+            ++next;
+        }
+        if (qsizetype(args.size()) > next) fail(QStringLiteral("too many arguments for %1").arg(name));
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::AggregateRef;
+        n->aggregate = std::make_unique<Aggregate>(kind, std::move(argument), band, running);
+        aggregates.append(n->aggregate.get());
+        return n;
+    }
+
+    const QString& m_text;
+    qsizetype m_pos = 0;
+};
+
+}  // namespace
+
+Aggregate::Aggregate(Kind kind, std::unique_ptr<ExprNode> argument, QString bandName, bool running)
+    : m_kind(kind), m_argument(std::move(argument)), m_bandName(std::move(bandName)), m_running(running) {}
+
+Aggregate::~Aggregate() = default;
+
+void Aggregate::reset() {
+    m_sum = 0.0;
+    m_count = 0;
+    m_min = m_max = QVariant();
+}
+
+void Aggregate::accumulate(EvalContext& ctx) {
+    if (m_kind == Kind::Count) {
+        ++m_count;
+        return;
+    }
+    const QVariant v = evaluateNode(*m_argument, ctx);
+    if (values::isNull(v)) return;
+    ++m_count;
+    m_sum += values::toNumber(v);
+    if (values::isNull(m_min) || compareValues(v, m_min) < 0) m_min = v;
+    if (values::isNull(m_max) || compareValues(v, m_max) > 0) m_max = v;
+}
+
+QVariant Aggregate::value() const {
+    switch (m_kind) {
+        case Kind::Sum: return numberResult(m_sum);
+        case Kind::Count: return m_count;
+        case Kind::Avg: return m_count ? QVariant(m_sum / double(m_count)) : QVariant(0.0);
+        case Kind::Min: return m_min;
+        case Kind::Max: return m_max;
+    }
+    return {};
+}
+
+Expression::~Expression() = default;
+
+std::unique_ptr<Expression> Expression::compile(const QString& text) {
+    Parser parser(text);
+    auto root = parser.parseAll();
+    std::unique_ptr<Expression> e(new Expression);
+    e->m_source = text;
+    e->m_root = std::move(root);
+    e->m_usesTotalPages = parser.usesTotalPages;
+    e->m_aggregates = parser.aggregates;
+    return e;
+}
+
+QVariant Expression::evaluate(EvalContext& ctx) const { return evaluateNode(*m_root, ctx); }
+
+TextTemplate::TextTemplate(const QString& text) : m_text(text) {
+    QString literal;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text[i] != QLatin1Char('[')) {
+            literal += text[i++];
+            continue;
+        }
+        // Find the matching ']' while skipping quoted strings and nested brackets.
+        qsizetype depth = 1, j = i + 1;
+        bool inQuote = false;
+        for (; j < n; ++j) {
+            const QChar c = text[j];
+            if (c == QLatin1Char('\'')) inQuote = !inQuote;
+            if (inQuote) continue;
+            if (c == QLatin1Char('[')) ++depth;
+            if (c == QLatin1Char(']') && --depth == 0) break;
+        }
+        if (j >= n) {
+            m_error = QStringLiteral("']' expected after position %1").arg(i + 1);
+            literal += text.mid(i);
+            break;
+        }
+        const QString source = text.mid(i + 1, j - i - 1);
+        if (!literal.isEmpty()) m_parts.push_back({literal, nullptr});
+        literal.clear();
+        try {
+            m_parts.push_back({QString(), Expression::compile(source)});
+            m_hasExpressions = true;
+        } catch (const ReportError& e) {
+            if (m_error.isEmpty()) m_error = QStringLiteral("[%1]: %2").arg(source, e.message());
+            m_parts.push_back({text.mid(i, j - i + 1), nullptr});
+        }
+        i = j + 1;
+    }
+    if (!literal.isEmpty()) m_parts.push_back({literal, nullptr});
+}
+
+TextTemplate::TextTemplate(TextTemplate&&) noexcept = default;
+TextTemplate& TextTemplate::operator=(TextTemplate&&) noexcept = default;
+TextTemplate::~TextTemplate() = default;
+
+bool TextTemplate::usesTotalPages() const {
+    for (const auto& p : m_parts)
+        if (p.expression && p.expression->usesTotalPages()) return true;
+    return false;
+}
+
+QList<Aggregate*> TextTemplate::aggregates() const {
+    QList<Aggregate*> all;
+    for (const auto& p : m_parts)
+        if (p.expression) all += p.expression->aggregates();
+    return all;
+}
+
+QStringList builtinFunctionNames() {
+    QStringList names;
+    for (const auto& b : kBuiltins) names << QString::fromLatin1(b.name);
+    names << QStringLiteral("IIF") << QStringLiteral("SUM") << QStringLiteral("COUNT") << QStringLiteral("AVG")
+          << QStringLiteral("MIN") << QStringLiteral("MAX");
+    return names;
+}
+
+}  // namespace reportengine

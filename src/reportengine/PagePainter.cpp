@@ -1,0 +1,81 @@
+#include "reportengine/PagePainter.h"
+
+#include "reportengine/ReportTemplate.h"
+
+namespace reportengine {
+
+namespace {
+
+QPen penFor(const Primitive& p) {
+    QPen pen(p.stroke, p.strokeWidth, p.strokeStyle);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+void paintFrame(QPainter& painter, const Primitive& p) {
+    if (p.frameSides == 0) return;
+    painter.setPen(penFor(p));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF& r = p.rect;
+    if (p.frameSides == (Frame::Left | Frame::Right | Frame::Top | Frame::Bottom)) {
+        painter.drawRect(r);
+        return;
+    }
+    if (p.frameSides & Frame::Left) painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (p.frameSides & Frame::Right) painter.drawLine(r.topRight(), r.bottomRight());
+    if (p.frameSides & Frame::Top) painter.drawLine(r.topLeft(), r.topRight());
+    if (p.frameSides & Frame::Bottom) painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void paintText(QPainter& painter, const Primitive& p) {
+    if (p.fill.isValid()) painter.fillRect(p.rect, p.fill);
+    if (!p.lines.empty()) {
+        painter.setFont(p.font);
+        painter.setPen(p.textColor);
+        for (const auto& line : p.lines) painter.drawText(line.origin, line.text);
+    }
+    paintFrame(painter, p);
+}
+
+void paintShape(QPainter& painter, const Primitive& p) {
+    painter.setBrush(p.fill.isValid() ? QBrush(p.fill) : QBrush(Qt::NoBrush));
+    painter.setPen(p.strokeWidth > 0 ? penFor(p) : QPen(Qt::NoPen));
+    switch (p.kind) {
+        case Primitive::Kind::Rect: painter.drawRect(p.rect); break;
+        case Primitive::Kind::RoundRect: painter.drawRoundedRect(p.rect, p.radius, p.radius); break;
+        case Primitive::Kind::Ellipse: painter.drawEllipse(p.rect); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void paintPage(QPainter& painter, const PreparedPage& page) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const auto& p : page.primitives) {
+        switch (p.kind) {
+            case Primitive::Kind::Text: paintText(painter, p); break;
+            case Primitive::Kind::Line:
+                painter.setPen(penFor(p));
+                painter.drawLine(p.rect.topLeft(), p.rect.bottomRight());
+                break;
+            case Primitive::Kind::Rect:
+            case Primitive::Kind::RoundRect:
+            case Primitive::Kind::Ellipse: paintShape(painter, p); break;
+            case Primitive::Kind::Image:
+                if (!p.image.isNull()) painter.drawImage(p.rect, p.image);
+                break;
+        }
+    }
+    painter.restore();
+}
+
+void scaleToUnits(QPainter& painter, double deviceDpi) {
+    const double s = deviceDpi / kUnitsPerInch;
+    painter.scale(s, s);
+}
+
+}  // namespace reportengine

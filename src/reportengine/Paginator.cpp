@@ -1,0 +1,684 @@
+#include "reportengine/Paginator.h"
+
+#include <algorithm>
+
+#include "reportengine/ReportError.h"
+#include "reportengine/Values.h"
+
+namespace reportengine {
+
+namespace {
+
+constexpr double kEpsilon = 0.01;
+constexpr int kProgressEvery = 64;
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+void translate(Primitive& p, double dy) {
+    p.rect.translate(0.0, dy);
+    for (auto& line : p.lines) line.origin.ry() += dy;
+}
+
+}  // namespace
+
+Paginator::Paginator(Report& report, const ProgressHandler& progress) : m_report(report), m_progress(progress) {}
+
+Paginator::~Paginator() = default;
+
+bool Paginator::run() {
+    try {
+        for (auto& page : m_report.reportTemplate().pages) preparePage(page);
+        m_totalPages = int(m_out.pages.size());
+        resolvePending();
+    } catch (const Cancelled&) {
+        return false;
+    }
+    return true;
+}
+
+void Paginator::preparePage(ReportPage& page) {
+    m_page = &page;
+    buildStructure(page);
+    checkCompileErrors(page);
+    collectAggregates(page);
+    m_reprint.clear();
+    m_rowsExpected = -1;
+    if (!m_roots.empty() && m_roots.front()->band)
+        if (DataSource* src = m_report.dataSource(m_roots.front()->band->dataSetName)) m_rowsExpected = src->rowCount();
+
+    startPage(true);
+    for (DataNode* root : m_roots) runData(*root);
+    if (m_summary) place(render(*m_summary));
+    finishPage();
+}
+
+void Paginator::buildStructure(ReportPage& page) {
+    m_title = m_pageHeader = m_pageFooter = m_summary = nullptr;
+    m_nodes.clear();
+    m_roots.clear();
+    std::vector<Band*> bands;
+    for (auto& b : page.bands)
+        if (b.visible && b.kind != BandKind::Unsupported) bands.push_back(&b);
+    std::stable_sort(bands.begin(), bands.end(), [](const Band* a, const Band* b) { return a->top < b->top; });
+
+    Band* pendingHeader = nullptr;
+    std::vector<Band*> pendingGroups;
+    std::vector<DataNode*> stack;
+    for (Band* band : bands) {
+        switch (band->kind) {
+            case BandKind::ReportTitle: m_title = band; break;
+            case BandKind::PageHeader: m_pageHeader = band; break;
+            case BandKind::PageFooter: m_pageFooter = band; break;
+            case BandKind::ReportSummary: m_summary = band; break;
+            case BandKind::Header: pendingHeader = band; break;
+            case BandKind::GroupHeader: pendingGroups.push_back(band); break;
+            case BandKind::MasterData:
+            case BandKind::DetailData: {
+                auto node = std::make_unique<DataNode>();
+                node->band = band;
+                node->level = band->kind == BandKind::MasterData ? 1 : 2;
+                node->header = pendingHeader;
+                node->groupHeaders = pendingGroups;
+                node->groupFooters.assign(pendingGroups.size(), nullptr);
+                pendingHeader = nullptr;
+                pendingGroups.clear();
+                while (!stack.empty() && stack.back()->level >= node->level) stack.pop_back();
+                if (stack.empty())
+                    m_roots.push_back(node.get());
+                else
+                    stack.back()->children.push_back(node.get());
+                stack.push_back(node.get());
+                m_nodes.push_back(std::move(node));
+                break;
+            }
+            case BandKind::GroupFooter:
+                // The innermost group still without a footer takes it.
+                for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+                    auto& footers = (*it)->groupFooters;
+                    auto slot = std::find(footers.rbegin(), footers.rend(), nullptr);
+                    if (slot != footers.rend()) {
+                        *slot = band;
+                        break;
+                    }
+                }
+                break;
+            case BandKind::Footer:
+                while (!stack.empty()) {
+                    DataNode* node = stack.back();
+                    stack.pop_back();
+                    if (!node->footer) {
+                        node->footer = band;
+                        break;
+                    }
+                }
+                break;
+            case BandKind::Unsupported: break;
+        }
+    }
+}
+
+void Paginator::checkCompileErrors(const ReportPage& page) const {
+    for (const auto& band : page.bands) {
+        if (!band.visible) continue;
+        if (!band.expressionError.isEmpty())
+            throw ReportError(QStringLiteral("%1: error in expression %2").arg(band.name, band.expressionError));
+        for (const auto& o : band.objects) {
+            if (!o.visible) continue;
+            if (o.compiledText && !o.compiledText->compileError().isEmpty())
+                throw ReportError(QStringLiteral("%1: error in expression %2 of the text \"%3\"")
+                                      .arg(o.name, o.compiledText->compileError(), o.text));
+            if (!o.checkError.isEmpty())
+                throw ReportError(QStringLiteral("%1: error in expression %2").arg(o.name, o.checkError));
+        }
+    }
+}
+
+Paginator::DataNode* Paginator::nodeWithFooter(const Band* footer) const {
+    for (const auto& node : m_nodes) {
+        if (node->footer == footer) return node.get();
+        if (std::find(node->groupFooters.begin(), node->groupFooters.end(), footer) != node->groupFooters.end())
+            return node.get();
+    }
+    return nullptr;
+}
+
+void Paginator::collectAggregates(ReportPage& page) {
+    m_rowAggregates.clear();
+    m_resetAggregates.clear();
+    m_pageAggregates.clear();
+    for (auto& band : page.bands) {
+        if (!band.visible) continue;
+        for (auto& o : band.objects) {
+            if (!o.compiledText) continue;
+            for (Aggregate* agg : o.compiledText->aggregates()) {
+                agg->reset();
+                DataNode* owner = nodeWithFooter(&band);
+                const Band* target = nullptr;
+                if (!agg->bandName().isEmpty()) {
+                    for (const auto& node : m_nodes)
+                        if (sameName(node->band->name, agg->bandName())) target = node->band;
+                    if (!target)
+                        throw ReportError(QStringLiteral("%1: there is no data band \"%2\" in the text \"%3\"")
+                                              .arg(o.name, agg->bandName(), o.text));
+                } else if (owner) {
+                    target = owner->band;
+                } else if (!m_roots.empty()) {
+                    target = m_roots.front()->band;
+                }
+                if (target) m_rowAggregates[target].append(agg);
+                if (agg->isRunningTotal()) continue;
+                if (band.kind == BandKind::Footer && owner) {
+                    m_resetAggregates[owner->band].append(agg);
+                } else if (band.kind == BandKind::GroupFooter && owner) {
+                    const auto at = std::find(owner->groupFooters.begin(), owner->groupFooters.end(), &band);
+                    m_resetAggregates[owner->groupHeaders[size_t(at - owner->groupFooters.begin())]].append(agg);
+                } else if (band.kind == BandKind::PageFooter || band.kind == BandKind::PageHeader) {
+                    m_pageAggregates.append(agg);
+                }
+            }
+        }
+    }
+}
+
+void Paginator::resetAggregates(const Band* band) {
+    for (Aggregate* agg : m_resetAggregates.value(band)) agg->reset();
+}
+
+bool Paginator::rowPasses(const Band& band) {
+    if (!band.compiledFilter) return true;
+    try {
+        return values::toBool(band.compiledFilter->evaluate(*this));
+    } catch (const ReportError& e) {
+        throw ReportError(QStringLiteral("%1: %2 in the filter \"%3\"").arg(band.name, e.message(), band.filter));
+    }
+}
+
+QString Paginator::groupValue(const Band& groupHeader) {
+    if (!groupHeader.compiledCondition) return {};
+    try {
+        return values::toText(groupHeader.compiledCondition->evaluate(*this), locale());
+    } catch (const ReportError& e) {
+        throw ReportError(
+            QStringLiteral("%1: %2 in the condition \"%3\"").arg(groupHeader.name, e.message(), groupHeader.condition));
+    }
+}
+
+void Paginator::tick() {
+    ++m_rowsDone;
+    if (m_progress && m_rowsDone % kProgressEvery == 0 &&
+        !m_progress(m_rowsDone, m_rowsExpected, int(m_out.pages.size())))
+        throw Cancelled{};
+}
+
+void Paginator::runData(DataNode& node) {
+    const Band& band = *node.band;
+    DataSource* src = nullptr;
+    if (!band.dataSetName.isEmpty()) {
+        src = m_report.dataSource(band.dataSetName);
+        if (!src)
+            throw ReportError(
+                QStringLiteral("%1: the data source \"%2\" is not available").arg(band.name, band.dataSetName));
+        for (const DataNode* child : node.children)
+            if (m_report.dataSource(child->band->dataSetName) == src)
+                throw ReportError(QStringLiteral("%1: a detail band cannot walk the data source of its master band")
+                                      .arg(child->band->name));
+    } else if (band.rowCount <= 0) {
+        return;
+    }
+    int counter = 0;
+    auto atEnd = [&] { return src ? src->eof() : counter >= band.rowCount; };
+    auto advance = [&] {
+        do {
+            if (src)
+                src->next();
+            else
+                ++counter;
+        } while (!atEnd() && !rowPasses(band));
+    };
+    if (src) src->first();
+    if (!atEnd() && !rowPasses(band)) advance();
+    if (atEnd()) return;
+
+    const bool isRoot = std::find(m_roots.begin(), m_roots.end(), &node) != m_roots.end();
+    const int savedLine = m_line;
+    m_line = 0;
+    resetAggregates(&band);
+    if (node.header) {
+        place(render(*node.header));
+        if (node.header->reprintOnNewPage) m_reprint.push_back(node.header);
+    }
+    std::vector<QString> groupValues(node.groupHeaders.size());
+    size_t open = 0;
+    while (!atEnd()) {
+        size_t changed = node.groupHeaders.size();
+        for (size_t g = 0; g < node.groupHeaders.size(); ++g) {
+            if (g >= open || groupValue(*node.groupHeaders[g]) != groupValues[g]) {
+                changed = g;
+                break;
+            }
+        }
+        if (changed < node.groupHeaders.size()) {
+            closeGroups(node, changed, open);
+            openGroups(node, changed, groupValues);
+            open = node.groupHeaders.size();
+        }
+        ++m_line;
+        for (Aggregate* agg : m_rowAggregates.value(&band)) agg->accumulate(*this);
+        if (band.keepTogether) beginKeep();
+        place(render(band));
+        for (DataNode* child : node.children) runData(*child);
+        if (band.keepTogether) endKeep();
+        if (isRoot) tick();
+        advance();
+    }
+    closeGroups(node, 0, open);
+    if (node.header && node.header->reprintOnNewPage) std::erase(m_reprint, node.header);
+    if (node.footer) place(render(*node.footer));
+    m_line = savedLine;
+}
+
+void Paginator::openGroups(DataNode& node, size_t from, std::vector<QString>& values) {
+    for (size_t g = from; g < node.groupHeaders.size(); ++g) {
+        const Band* header = node.groupHeaders[g];
+        values[g] = groupValue(*header);
+        resetAggregates(header);
+        if (header->keepTogether) beginKeep();
+        place(render(*header));
+        if (header->reprintOnNewPage) m_reprint.push_back(header);
+    }
+}
+
+void Paginator::closeGroups(DataNode& node, size_t downTo, size_t& open) {
+    while (open > downTo) {
+        --open;
+        const Band* header = node.groupHeaders[open];
+        if (const Band* footer = node.groupFooters[open]) place(render(*footer));
+        if (header->reprintOnNewPage) std::erase(m_reprint, header);
+        if (header->keepTogether) endKeep();
+    }
+}
+
+QString Paginator::formatValue(const ReportObject& o, const QVariant& v) const {
+    const QLocale loc = locale();
+    if (o.hideZeros && (values::isNumeric(v) || v.typeId() == QMetaType::QString) && !values::isNull(v)) {
+        bool numeric = values::isNumeric(v);
+        if (!numeric) v.toString().trimmed().toDouble(&numeric);
+        if (numeric && values::toNumber(v) == 0.0) return {};
+    }
+    switch (o.formatKind) {
+        case FormatKind::Numeric: {
+            if (values::isNull(v)) return {};
+            if (v.typeId() == QMetaType::QString) {
+                bool ok = false;
+                v.toString().trimmed().toDouble(&ok);
+                if (!ok) return v.toString();
+            }
+            if (o.formatString.contains(QLatin1Char('%'))) return values::formatPrintf(o.formatString, v, loc);
+            return values::formatFloat(o.formatString, values::toNumber(v), loc);
+        }
+        case FormatKind::DateTime: {
+            if (values::isNull(v)) return {};
+            const QDateTime dt = values::toDateTime(v);
+            return dt.isValid() ? values::formatDateTime(o.formatString, dt, loc) : values::toText(v, loc);
+        }
+        case FormatKind::Boolean: {
+            const QStringList words = o.formatString.split(QLatin1Char(','));
+            return values::toBool(v) ? words.value(1, QStringLiteral("True")) : words.value(0, QStringLiteral("False"));
+        }
+        case FormatKind::Text: break;
+    }
+    return values::toText(v, loc);
+}
+
+QString Paginator::evaluateText(const ReportObject& o) {
+    if (!o.compiledText) return {};
+    try {
+        return o.compiledText->evaluate(*this, [&](const QVariant& v) { return formatValue(o, v); });
+    } catch (const ReportError& e) {
+        throw ReportError(QStringLiteral("%1: %2 in the text \"%3\"").arg(o.name, e.message(), o.text));
+    }
+}
+
+Paginator::BandOutput Paginator::render(const Band& band) {
+    struct Item {
+        const ReportObject* object;
+        QRectF rect;
+        QString text;
+        QStringList lines;
+        double grow = 0.0;
+        bool stretches = false;
+    };
+    std::vector<Item> items;
+    items.reserve(band.objects.size());
+    for (const auto& o : band.objects) {
+        if (!o.visible || o.kind == ObjectKind::Unsupported) continue;
+        Item item{&o, o.geometry, {}, {}};
+        if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
+            item.text = evaluateText(o);
+            item.lines = m_layout.breakLines(item.text, o.font, o.geometry.width() - 2.0 * o.gapX, o.wordWrap);
+            item.stretches = band.canGrow && o.stretch != StretchMode::None;
+            if (item.stretches) {
+                TextLayout::Box box{o.geometry, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
+                item.grow = std::max(0.0, m_layout.neededHeight(item.lines, o.font, box) - o.geometry.height());
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    double height = band.height;
+    if (band.canGrow) {
+        // Objects below a growing text move down by as much as it grew.
+        std::vector<double> shifts(items.size(), 0.0);
+        for (size_t i = 0; i < items.size(); ++i) {
+            for (const auto& s : items) {
+                if (&s == &items[i] || s.grow <= 0.0) continue;
+                if (s.object->geometry.bottom() <= items[i].object->geometry.top() + kEpsilon)
+                    shifts[i] = std::max(shifts[i], s.grow);
+            }
+        }
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i].rect.translate(0.0, shifts[i]);
+            items[i].rect.setHeight(items[i].rect.height() + items[i].grow);
+            height = std::max(height, items[i].rect.bottom());
+        }
+        for (auto& item : items)
+            if (item.stretches && item.object->stretch == StretchMode::MaxHeight) item.rect.setBottom(height);
+    }
+    BandOutput out;
+    out.band = &band;
+    out.height = height;
+    out.prims.reserve(items.size());
+    const double left = m_page->leftMargin * kUnitsPerMm;
+    for (const auto& item : items)
+        addObject(*item.object, item.rect.translated(left, 0.0), item.lines, item.text, item.stretches, out);
+    return out;
+}
+
+void Paginator::addObject(const ReportObject& o, const QRectF& rect, const QStringList& lines, const QString& text,
+                          bool stretched, BandOutput& out) {
+    Primitive p;
+    p.rect = rect;
+    p.stroke = o.frame.color;
+    p.strokeWidth = o.frame.width;
+    p.strokeStyle = o.frame.style;
+    switch (o.kind) {
+        case ObjectKind::Memo:
+        case ObjectKind::SysMemo: {
+            p.kind = Primitive::Kind::Text;
+            p.fill = o.fill;
+            p.frameSides = o.frame.sides;
+            p.font = o.font;
+            p.textColor = o.fontColor;
+            p.text = text;
+            p.hAlign = o.hAlign == HAlign::Right ? 1 : (o.hAlign == HAlign::Center ? 2 : 0);
+            TextLayout::Box box{rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
+            p.lines = m_layout.place(lines, o.font, box, stretched);
+            if (o.compiledText && o.compiledText->usesTotalPages()) p.pending = &o;
+            break;
+        }
+        case ObjectKind::Line:
+            p.kind = Primitive::Kind::Line;
+            if (!o.diagonal) {
+                // A line is as wide or as high as its frame; the other extent is zero.
+                if (rect.width() < rect.height())
+                    p.rect.setWidth(0.0);
+                else
+                    p.rect.setHeight(0.0);
+            }
+            break;
+        case ObjectKind::Shape:
+            p.kind = o.shape == ShapeKind::Ellipse          ? Primitive::Kind::Ellipse
+                     : o.shape == ShapeKind::RoundRectangle ? Primitive::Kind::RoundRect
+                                                            : Primitive::Kind::Rect;
+            p.fill = o.fill;
+            p.radius = o.curve > 0 ? o.curve * 2.0 : std::min(rect.width(), rect.height()) / 8.0;
+            break;
+        case ObjectKind::Picture: {
+            if (o.picture.isNull()) return;
+            p.kind = Primitive::Kind::Image;
+            p.image = o.picture;
+            QSizeF size = o.stretchPicture ? rect.size() : QSizeF(o.picture.size());
+            if (o.stretchPicture && o.keepAspectRatio)
+                size = QSizeF(o.picture.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+            p.rect = QRectF(rect.left() + (rect.width() - size.width()) / 2.0,
+                            rect.top() + (rect.height() - size.height()) / 2.0, size.width(), size.height());
+            if (!o.stretchPicture) p.rect.moveTopLeft(rect.topLeft());
+            break;
+        }
+        case ObjectKind::CheckBox: addCheckBox(o, rect, out); return;
+        case ObjectKind::Unsupported: return;
+    }
+    out.prims.push_back(std::move(p));
+}
+
+void Paginator::addCheckBox(const ReportObject& o, const QRectF& rect, BandOutput& out) {
+    bool checked = o.checked;
+    if (o.compiledCheck) {
+        try {
+            checked = values::toBool(o.compiledCheck->evaluate(*this));
+        } catch (const ReportError& e) {
+            throw ReportError(
+                QStringLiteral("%1: %2 in the expression \"%3\"").arg(o.name, e.message(), o.checkExpression));
+        }
+    }
+    Primitive frame;
+    frame.kind = Primitive::Kind::Text;
+    frame.rect = rect;
+    frame.frameSides = o.frame.sides;
+    frame.stroke = o.frame.color;
+    frame.strokeWidth = o.frame.width;
+    frame.text = checked ? QStringLiteral("X") : QString();
+    out.prims.push_back(frame);
+    if (!checked) return;
+    const double side = std::min(rect.width(), rect.height()) * 0.6;
+    const QRectF mark(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    auto line = [&](QPointF a, QPointF b) {
+        Primitive p;
+        p.kind = Primitive::Kind::Line;
+        p.rect = QRectF(a, b);
+        p.stroke = o.checkColor;
+        p.strokeWidth = std::max(1.0, side / 8.0);
+        out.prims.push_back(p);
+    };
+    if (o.checkIsCross) {
+        line(mark.topLeft(), mark.bottomRight());
+        line(mark.bottomLeft(), mark.topRight());
+    } else {
+        const QPointF knee(mark.left() + side * 0.4, mark.bottom());
+        line(QPointF(mark.left(), mark.top() + side * 0.55), knee);
+        line(knee, mark.topRight());
+    }
+}
+
+void Paginator::place(BandOutput out) {
+    if (m_keepDepth > 0) {
+        m_kept.push_back(std::move(out));
+        return;
+    }
+    placeNow(out);
+}
+
+void Paginator::endKeep() {
+    if (--m_keepDepth > 0) return;
+    std::vector<BandOutput> kept = std::move(m_kept);
+    m_kept.clear();
+    double total = 0.0;
+    for (const auto& out : kept) total += out.height;
+    if (m_y + total > m_limit + kEpsilon && m_y > m_bodyTop + kEpsilon && total <= m_limit - m_bodyTop) {
+        // The kept bands start the next page, so their headers must not be printed twice there.
+        for (const auto& out : kept) m_suppressReprint.insert(out.band);
+        newPage();
+        m_suppressReprint.clear();
+    }
+    for (auto& out : kept) placeNow(out);
+}
+
+void Paginator::placeNow(BandOutput& out) {
+    if (out.band->startNewPage && m_y > m_bodyTop + kEpsilon) newPage();
+    if (m_y + out.height > m_limit + kEpsilon && m_y > m_bodyTop + kEpsilon) newPage();
+    // A band taller than the room on a fresh page is cut into pieces, one per page.
+    while (m_y + out.height > m_limit + kEpsilon && m_limit - m_y > 1.0) {
+        BandOutput piece = splitOff(out, m_limit - m_y);
+        append(piece, m_y);
+        newPage();
+    }
+    append(out, m_y);
+    m_y += out.height;
+}
+
+Paginator::BandOutput Paginator::splitOff(BandOutput& out, double room) {
+    BandOutput piece;
+    piece.band = out.band;
+    piece.height = room;
+    std::vector<Primitive> rest;
+    for (auto& p : out.prims) {
+        const double top = std::min(p.rect.top(), p.rect.bottom());
+        const double bottom = std::max(p.rect.top(), p.rect.bottom());
+        if (bottom <= room + kEpsilon) {
+            piece.prims.push_back(std::move(p));
+        } else if (top >= room - kEpsilon || p.kind == Primitive::Kind::Ellipse || p.kind == Primitive::Kind::Image ||
+                   p.kind == Primitive::Kind::RoundRect) {
+            rest.push_back(std::move(p));
+        } else {
+            Primitive head = p;
+            head.rect.setBottom(room);
+            head.frameSides &= ~Frame::Bottom;
+            p.rect.setTop(room);
+            p.frameSides &= ~Frame::Top;
+            head.lines.clear();
+            std::vector<TextLine> tail;
+            const double descent =
+                p.kind == Primitive::Kind::Text ? m_layout.lineHeight(p.font, 0.0) - m_layout.ascent(p.font) : 0.0;
+            for (auto& line : p.lines)
+                (line.origin.y() + descent <= room + kEpsilon ? head.lines : tail).push_back(line);
+            p.lines = std::move(tail);
+            piece.prims.push_back(std::move(head));
+            rest.push_back(std::move(p));
+        }
+    }
+    for (auto& p : rest) translate(p, -room);
+    out.prims = std::move(rest);
+    out.height -= room;
+    return piece;
+}
+
+void Paginator::append(BandOutput& out, double y) {
+    PreparedPage& page = m_out.pages.back();
+    PlacedBand placed;
+    placed.bandName = out.band->name;
+    placed.dataRow = out.band->isData();
+    placed.firstPrimitive = int(page.primitives.size());
+    placed.primitiveCount = int(out.prims.size());
+    placed.top = y;
+    placed.height = out.height;
+    page.bands.push_back(placed);
+    for (auto& p : out.prims) {
+        translate(p, y);
+        if (p.pending) m_pending.emplace_back(int(m_out.pages.size()) - 1, int(page.primitives.size()));
+        page.primitives.push_back(std::move(p));
+    }
+    out.prims.clear();
+}
+
+bool Paginator::footerOnThisPage() const { return m_pageFooter && (m_pageNo > 1 || m_pageFooter->printOnFirstPage); }
+
+void Paginator::startPage(bool first) {
+    PreparedPage page;
+    page.size = QSizeF(m_page->paperWidth * kUnitsPerMm, m_page->paperHeight * kUnitsPerMm);
+    m_out.pages.push_back(std::move(page));
+    m_pageOpen = true;
+    ++m_pageNo;
+    for (Aggregate* agg : m_pageAggregates) agg->reset();
+    m_y = m_page->topMargin * kUnitsPerMm;
+    m_limit = (m_page->paperHeight - m_page->bottomMargin) * kUnitsPerMm;
+    if (footerOnThisPage()) m_limit -= m_pageFooter->height;
+    auto putDirect = [this](const Band& band) {
+        BandOutput out = render(band);
+        append(out, m_y);
+        m_y += out.height;
+    };
+    if (first && m_title) putDirect(*m_title);
+    if (m_pageHeader && (m_pageNo > 1 || m_pageHeader->printOnFirstPage)) putDirect(*m_pageHeader);
+    for (const Band* band : m_reprint)
+        if (!m_suppressReprint.contains(band)) putDirect(*band);
+    m_bodyTop = m_y;
+}
+
+void Paginator::finishPage() {
+    if (!m_pageOpen) return;
+    if (footerOnThisPage()) {
+        BandOutput out = render(*m_pageFooter);
+        append(out, (m_page->paperHeight - m_page->bottomMargin) * kUnitsPerMm - out.height);
+    }
+    m_pageOpen = false;
+}
+
+void Paginator::newPage() {
+    finishPage();
+    startPage(false);
+}
+
+void Paginator::resolvePending() {
+    for (const auto& [pageIndex, primIndex] : m_pending) {
+        Primitive& p = m_out.pages[size_t(pageIndex)].primitives[size_t(primIndex)];
+        const ReportObject& o = *p.pending;
+        m_pageNo = pageIndex + 1;
+        p.text = evaluateText(o);
+        const QStringList lines = m_layout.breakLines(p.text, o.font, p.rect.width() - 2.0 * o.gapX, o.wordWrap);
+        TextLayout::Box box{p.rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
+        p.lines = m_layout.place(lines, o.font, box, false);
+        p.pending = nullptr;
+    }
+    m_pending.clear();
+}
+
+QVariant Paginator::field(const QString& dataset, const QString& fieldName) {
+    DataSource* src = m_report.dataSource(dataset);
+    if (!src) throw ReportError(QStringLiteral("Unknown data source \"%1\"").arg(dataset));
+    if (src->eof()) return {};
+    const QString key = dataset.toLower() + QChar(0x1F) + fieldName.toLower();
+    auto known = m_knownFields.constFind(key);
+    if (known == m_knownFields.constEnd()) known = m_knownFields.insert(key, src->hasField(fieldName));
+    if (!*known) throw ReportError(QStringLiteral("Unknown field %1.\"%2\"").arg(dataset, fieldName));
+    return src->value(fieldName);
+}
+
+QVariant Paginator::identifier(const QString& name) {
+    if (sameName(name, QStringLiteral("Page#"))) return m_pageNo;
+    if (sameName(name, QStringLiteral("TotalPages#"))) return m_totalPages;
+    if (sameName(name, QStringLiteral("Line#"))) return m_line;
+    if (sameName(name, QStringLiteral("Date"))) return m_report.now().date();
+    if (sameName(name, QStringLiteral("Time"))) return m_report.now().time();
+    if (sameName(name, QStringLiteral("Now"))) return m_report.now();
+    const ReportVariable* variable = m_report.reportTemplate().findVariable(name);
+    if (!variable) throw ReportError(QStringLiteral("Unknown variable \"%1\"").arg(name));
+    if (variable->value.trimmed().isEmpty()) return QString();
+    const QString key = name.toLower();
+    auto it = m_variableExpressions.find(key);
+    if (it == m_variableExpressions.end() || (*it)->source() != variable->value) {
+        try {
+            it = m_variableExpressions.insert(key, Expression::compile(variable->value));
+        } catch (const ReportError& e) {
+            throw ReportError(QStringLiteral("the variable \"%1\" (%2): %3").arg(name, variable->value, e.message()));
+        }
+    }
+    if (m_variablesInUse.contains(key))
+        throw ReportError(QStringLiteral("the variable \"%1\" refers to itself").arg(name));
+    m_variablesInUse.insert(key);
+    const std::shared_ptr<Expression> expression = *it;
+    try {
+        QVariant v = expression->evaluate(*this);
+        m_variablesInUse.remove(key);
+        return v;
+    } catch (...) {
+        m_variablesInUse.remove(key);
+        throw;
+    }
+}
+
+QVariant Paginator::userFunction(const QString& name, const QVariantList& args) {
+    const UserFunctionHandler& handler = m_report.userFunctionHandler();
+    if (!handler) throw ReportError(QStringLiteral("Unknown function \"%1\"").arg(name));
+    return handler(name, args);
+}
+
+}  // namespace reportengine

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "reportengine/Expression.h"
+#include "reportengine/XmlNode.h"
+
+namespace reportengine {
+
+// Sizes and positions of bands and objects are in screen units of 96 per inch, as templates store
+// them; paper sizes and margins are in millimetres.
+constexpr double kUnitsPerInch = 96.0;
+constexpr double kUnitsPerMm = kUnitsPerInch / 25.4;
+
+enum class BandKind {
+    ReportTitle,
+    PageHeader,
+    Header,
+    MasterData,
+    DetailData,
+    Footer,
+    GroupHeader,
+    GroupFooter,
+    ReportSummary,
+    PageFooter,
+    Unsupported
+};
+enum class ObjectKind { Memo, SysMemo, Line, Shape, Picture, CheckBox, Unsupported };
+enum class HAlign { Left, Right, Center, Block };
+enum class VAlign { Top, Bottom, Center };
+enum class ShapeKind { Rectangle, RoundRectangle, Ellipse };
+enum class StretchMode { None, ActualHeight, MaxHeight };
+enum class FormatKind { Text, Numeric, DateTime, Boolean };
+
+struct Frame {
+    enum Side { Left = 1, Right = 2, Top = 4, Bottom = 8 };
+    int sides = 0;
+    double width = 1.0;
+    QColor color = Qt::black;
+    Qt::PenStyle style = Qt::SolidLine;
+};
+
+struct ReportObject {
+    ObjectKind kind = ObjectKind::Memo;
+    QString name;
+    QRectF geometry;  // relative to the band
+    bool visible = true;
+
+    // Text objects.
+    QString text;
+    QFont font;
+    QColor fontColor = Qt::black;
+    QColor fill;  // invalid: transparent
+    Frame frame;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = true;
+    StretchMode stretch = StretchMode::None;
+    FormatKind formatKind = FormatKind::Text;
+    QString formatString;
+    bool hideZeros = false;
+    double gapX = 2.0;
+    double gapY = 1.0;
+    double lineSpacing = 2.0;
+    QString dataSetName;
+    QString dataField;
+
+    // Shapes, lines, pictures and check boxes.
+    ShapeKind shape = ShapeKind::Rectangle;
+    double curve = 0.0;
+    bool diagonal = false;
+    QImage picture;
+    bool keepAspectRatio = true;
+    bool stretchPicture = true;
+    bool checked = true;
+    QString checkExpression;
+    bool checkIsCross = true;
+    QColor checkColor = Qt::black;
+
+    XmlNode node;  // everything as it was read, including what this engine does not understand
+
+    std::shared_ptr<TextTemplate> compiledText;
+    std::shared_ptr<Expression> compiledCheck;
+    QString checkError;
+
+    QString className() const { return node.name; }
+    // Compiles the text (or check expression) once; called after loading and after every change.
+    void compile();
+    QString effectiveText() const;
+};
+
+struct Band {
+    BandKind kind = BandKind::Unsupported;
+    QString name;
+    double top = 0.0;  // place in the designer, which decides the order bands belong together
+    double height = 0.0;
+    bool visible = true;
+    bool canGrow = false;
+    bool keepTogether = false;
+    bool startNewPage = false;
+    bool printOnFirstPage = true;
+    bool reprintOnNewPage = false;
+    QString dataSetName;
+    int rowCount = 0;
+    QString filter;
+    QString condition;  // group headers
+    std::vector<ReportObject> objects;
+    XmlNode node;
+
+    std::shared_ptr<Expression> compiledFilter;
+    std::shared_ptr<Expression> compiledCondition;
+    QString expressionError;
+
+    QString className() const { return node.name; }
+    bool isData() const { return kind == BandKind::MasterData || kind == BandKind::DetailData; }
+    void compile();
+};
+
+struct ReportPage {
+    QString name;
+    double paperWidth = 210.0;
+    double paperHeight = 297.0;
+    double leftMargin = 10.0;
+    double rightMargin = 10.0;
+    double topMargin = 10.0;
+    double bottomMargin = 10.0;
+    bool landscape = false;
+    std::vector<Band> bands;
+    XmlNode node;
+};
+
+struct ReportVariable {
+    QString name;
+    QString value;  // stored text: an expression, so a text constant is kept in single quotes
+    XmlNode node;
+};
+
+// A report template in the classic banded ".fr3" layout.
+class ReportTemplate {
+public:
+    static ReportTemplate fromXml(const QByteArray& data);
+    static ReportTemplate fromFile(const QString& path);
+    QByteArray toXml() const;
+    void saveToFile(const QString& path) const;
+
+    std::vector<ReportPage> pages;
+    std::vector<ReportVariable> variables;
+    QStringList dataSetNames;
+
+    const ReportVariable* findVariable(const QString& name) const;
+    void setVariable(const QString& name, const QString& value);
+    // Objects and bands whose class this engine cannot show, as "Name (Class)".
+    QStringList unsupportedItems() const;
+    QString reportName() const { return m_root.attribute(QStringLiteral("ReportOptions.Name")); }
+
+private:
+    XmlNode m_root;
+    QList<XmlNode> m_dataSetNodes;
+};
+
+// Encodes a text as a template text constant: in single quotes, inner quotes doubled.
+QString quotedVariableValue(const QString& text);
+
+}  // namespace reportengine

@@ -1,0 +1,96 @@
+#include "reportengine/TextLayout.h"
+
+namespace reportengine {
+
+const QFontMetricsF& TextLayout::metrics(const QFont& font) {
+    const QString key = font.key();
+    auto it = m_metrics.find(key);
+    if (it == m_metrics.end()) it = m_metrics.insert(key, std::make_shared<QFontMetricsF>(font));
+    return **it;
+}
+
+double TextLayout::lineHeight(const QFont& font, double lineSpacing) { return metrics(font).height() + lineSpacing; }
+
+double TextLayout::ascent(const QFont& font) { return metrics(font).ascent(); }
+
+QStringList TextLayout::breakLines(const QString& text, const QFont& font, double width, bool wordWrap) {
+    QStringList lines;
+    if (text.isEmpty()) return lines;
+    const QFontMetricsF& fm = metrics(font);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs) {
+        if (!wordWrap || fm.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QString line;
+        qsizetype i = 0;
+        const qsizetype n = paragraph.size();
+        while (i < n) {
+            // Take the next word with the blanks before it.
+            qsizetype j = i;
+            while (j < n && paragraph[j].isSpace()) ++j;
+            while (j < n && !paragraph[j].isSpace()) ++j;
+            const QString word = paragraph.mid(i, j - i);
+            if (fm.horizontalAdvance(line + word) <= width) {
+                line += word;
+                i = j;
+                continue;
+            }
+            if (!line.isEmpty()) {
+                lines << line;
+                line.clear();
+                while (i < n && paragraph[i].isSpace()) ++i;
+                continue;
+            }
+            // A word longer than the box breaks where it must.
+            QString piece;
+            const QString bare = word.trimmed();
+            for (QChar c : bare) {
+                if (!piece.isEmpty() && fm.horizontalAdvance(piece + c) > width) {
+                    lines << piece;
+                    piece.clear();
+                }
+                piece += c;
+            }
+            line = piece;
+            i = j;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+double TextLayout::neededHeight(const QStringList& lines, const QFont& font, const Box& box) {
+    return double(lines.size()) * lineHeight(font, box.lineSpacing) + 2.0 * box.gapY;
+}
+
+std::vector<TextLine> TextLayout::place(const QStringList& lines, const QFont& font, const Box& box, bool keepAll) {
+    std::vector<TextLine> placed;
+    if (lines.isEmpty()) return placed;
+    const QFontMetricsF& fm = metrics(font);
+    const double step = lineHeight(font, box.lineSpacing);
+    const QRectF& r = box.rect;
+    qsizetype count = lines.size();
+    if (!keepAll) {
+        const qsizetype fitting = qsizetype((r.height() - 2.0 * box.gapY + box.lineSpacing + 0.5) / step);
+        count = std::max<qsizetype>(1, std::min(count, fitting));
+    }
+    const double textHeight = double(count) * step - box.lineSpacing;
+    double y = r.top() + box.gapY;
+    if (box.vAlign == VAlign::Center) y = r.top() + (r.height() - textHeight) / 2.0;
+    if (box.vAlign == VAlign::Bottom) y = r.bottom() - box.gapY - textHeight;
+    placed.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString& line = lines[i];
+        double x = r.left() + box.gapX;
+        if (box.hAlign == HAlign::Right || box.hAlign == HAlign::Center) {
+            const double w = fm.horizontalAdvance(line);
+            x = box.hAlign == HAlign::Right ? r.right() - box.gapX - w : r.left() + (r.width() - w) / 2.0;
+        }
+        placed.push_back({line, QPointF(x, y + double(i) * step + fm.ascent())});
+    }
+    return placed;
+}
+
+}  // namespace reportengine

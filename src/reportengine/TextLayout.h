@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QRectF>
+#include <memory>
+#include <vector>
+
+#include "reportengine/PreparedReport.h"
+#include "reportengine/ReportTemplate.h"
+
+namespace reportengine {
+
+// Breaks texts into lines and places them in their boxes. Fonts are sized in pixels of the 96-dpi
+// unit and laid out without hinting, so a page measures the same on screen, paper and PDF.
+class TextLayout {
+public:
+    struct Box {
+        QRectF rect;
+        HAlign hAlign = HAlign::Left;
+        VAlign vAlign = VAlign::Top;
+        bool wordWrap = true;
+        double gapX = 2.0;
+        double gapY = 1.0;
+        double lineSpacing = 2.0;
+    };
+
+    QStringList breakLines(const QString& text, const QFont& font, double width, bool wordWrap);
+    // The height the text needs in a box of that width, gaps included.
+    double neededHeight(const QStringList& lines, const QFont& font, const Box& box);
+    // Places the lines; lines that do not fit the box are dropped unless `keepAll`.
+    std::vector<TextLine> place(const QStringList& lines, const QFont& font, const Box& box, bool keepAll);
+    double lineHeight(const QFont& font, double lineSpacing);
+    double ascent(const QFont& font);
+
+private:
+    const QFontMetricsF& metrics(const QFont& font);
+    QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
+};
+
+}  // namespace reportengine

@@ -1,0 +1,378 @@
+#include "reportengine/Values.h"
+
+#include <cmath>
+
+namespace reportengine::values {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+
+QString generalNumber(double v, const QLocale& locale) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qlonglong(v));
+    QString s = QString::number(v, 'g', 15);
+    return s.replace(QLatin1Char('.'), locale.decimalPoint());
+}
+
+QString groupDigits(const QString& digits, const QLocale& locale) {
+    QString out;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += locale.groupSeparator();
+        out += digits[i];
+    }
+    return out;
+}
+
+// Splits a FormatFloat pattern into sections at ';' outside quotes.
+QStringList patternSections(const QString& pattern) {
+    QStringList sections{QString()};
+    QChar quote;
+    for (QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections.append(QString());
+            continue;
+        }
+        sections.last() += c;
+    }
+    return sections;
+}
+
+QString applyNumberSection(const QString& section, double x, const QLocale& locale) {
+    QString prefix, suffix;
+    int minInt = 0, minDec = 0, maxDec = 0;
+    bool grouping = false, seenDot = false, seenDigit = false;
+    QChar quote;
+    QString* literal = &prefix;
+    for (QChar c : section) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                *literal += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            seenDigit = true;
+            literal = &suffix;
+            if (seenDot) {
+                ++maxDec;
+                if (c == QLatin1Char('0')) minDec = maxDec;
+            } else if (c == QLatin1Char('0')) {
+                ++minInt;
+            }
+        } else if (c == QLatin1Char('.') && !seenDot && (seenDigit || true)) {
+            seenDot = true;
+            literal = &suffix;
+        } else if (c == QLatin1Char(',')) {
+            grouping = true;
+        } else {
+            *literal += c;
+        }
+    }
+    if (!seenDigit && !seenDot) return prefix;
+    const double rounded = std::round(std::fabs(x) * std::pow(10.0, maxDec)) / std::pow(10.0, maxDec);
+    QString fixed = QString::number(rounded, 'f', maxDec);
+    QString intPart = fixed.section(QLatin1Char('.'), 0, 0);
+    QString decPart = maxDec > 0 ? fixed.section(QLatin1Char('.'), 1, 1) : QString();
+    while (decPart.size() > minDec && decPart.endsWith(QLatin1Char('0'))) decPart.chop(1);
+    if (intPart == QLatin1String("0") && minInt == 0) intPart.clear();
+    while (intPart.size() < minInt) intPart.prepend(QLatin1Char('0'));
+    if (grouping) intPart = groupDigits(intPart, locale);
+    QString number = intPart;
+    if (!decPart.isEmpty()) number += locale.decimalPoint() + decPart;
+    if (number.isEmpty()) number = QStringLiteral("0");
+    return prefix + number + suffix;
+}
+
+QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+
+}  // namespace
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Bool: return true;
+        default: return false;
+    }
+}
+
+bool isDateLike(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::QDate || t == QMetaType::QDateTime || t == QMetaType::QTime;
+}
+
+double toNumber(const QVariant& v) {
+    if (isNull(v)) return 0.0;
+    if (isDateLike(v)) return daysFromDateTime(toDateTime(v));
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        bool ok = false;
+        double d = s.toDouble(&ok);
+        if (!ok) d = QLocale().toDouble(s, &ok);
+        return ok ? d : 0.0;
+    }
+    return v.toDouble();
+}
+
+qlonglong toInteger(const QVariant& v) { return qlonglong(std::trunc(toNumber(v))); }
+
+bool toBool(const QVariant& v) {
+    if (isNull(v)) return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        return ok && d != 0.0;
+    }
+    return toNumber(v) != 0.0;
+}
+
+QString toText(const QVariant& v, const QLocale& locale) {
+    if (isNull(v)) return {};
+    switch (v.typeId()) {
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::Double:
+        case QMetaType::Float: return generalNumber(v.toDouble(), locale);
+        case QMetaType::QDate: return locale.toString(v.toDate(), QLocale::ShortFormat);
+        case QMetaType::QTime: return locale.toString(v.toTime(), QLocale::LongFormat);
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            QString s = locale.toString(dt.date(), QLocale::ShortFormat);
+            if (dt.time() != QTime(0, 0)) s += QLatin1Char(' ') + locale.toString(dt.time(), QLocale::LongFormat);
+            return s;
+        }
+        default: return v.toString();
+    }
+}
+
+double daysFromDateTime(const QDateTime& dt) {
+    const double days = double(kDayZero.daysTo(dt.date()));
+    return days + double(dt.time().msecsSinceStartOfDay()) / double(kMsPerDay);
+}
+
+QDateTime dateTimeFromDays(double days) {
+    const double whole = std::floor(days);
+    qint64 ms = qint64(std::llround((days - whole) * double(kMsPerDay)));
+    QDate date = kDayZero.addDays(qint64(whole));
+    if (ms >= kMsPerDay) {
+        date = date.addDays(1);
+        ms -= kMsPerDay;
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QDateTime toDateTime(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::QDateTime: return v.toDateTime();
+        case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+        case QMetaType::QTime: return QDateTime(kDayZero, v.toTime());
+        case QMetaType::QString: {
+            const QString s = v.toString().trimmed();
+            QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+            if (dt.isValid()) return dt;
+            const QLocale locale;
+            const QDate d = locale.toDate(s, QLocale::ShortFormat);
+            if (d.isValid()) return QDateTime(d, QTime(0, 0));
+            dt = locale.toDateTime(s, QLocale::ShortFormat);
+            if (dt.isValid()) return dt;
+            const QTime t = QTime::fromString(s, Qt::ISODate);
+            if (t.isValid()) return QDateTime(kDayZero, t);
+            bool ok = false;
+            const double days = s.toDouble(&ok);
+            return ok ? dateTimeFromDays(days) : QDateTime();
+        }
+        default:
+            if (isNumeric(v)) return dateTimeFromDays(v.toDouble());
+            return {};
+    }
+}
+
+QString formatFloat(const QString& pattern, double x, const QLocale& locale) {
+    if (pattern.isEmpty()) return generalNumber(x, locale);
+    const QStringList sections = patternSections(pattern);
+    if (x == 0.0 && sections.size() >= 3 && !sections[2].isEmpty()) return applyNumberSection(sections[2], x, locale);
+    if (x < 0.0 && sections.size() >= 2 && !sections[1].isEmpty()) return applyNumberSection(sections[1], x, locale);
+    QString s = applyNumberSection(sections[0], x, locale);
+    // A value that rounds to zero loses its sign, as "-0.00" would read as a mistake.
+    if (x < 0.0 && s != applyNumberSection(sections[0], 0.0, locale)) s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+QString formatDateTime(const QString& pattern, const QDateTime& dt, const QLocale& locale) {
+    if (pattern.isEmpty()) return toText(dt, locale);
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    QString out;
+    bool lastWasHour = false;
+    bool twelveHour = pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+                      pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
+                      pattern.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+    int i = 0;
+    const int n = int(pattern.size());
+    auto runOf = [&](QChar c) {
+        int k = i;
+        while (k < n && pattern[k].toLower() == c) ++k;
+        return k - i;
+    };
+    while (i < n) {
+        const QChar c = pattern[i];
+        const QChar lc = c.toLower();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int end = int(pattern.indexOf(c, i + 1));
+            out += pattern.mid(i + 1, (end < 0 ? n : end) - i - 1);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        if (pattern.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            out += t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+            i += 5;
+            continue;
+        }
+        if (pattern.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
+            out += t.hour() < 12 ? locale.amText() : locale.pmText();
+            i += 4;
+            continue;
+        }
+        if (pattern.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+            out += t.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p");
+            i += 3;
+            continue;
+        }
+        if (lc == QLatin1Char('y')) {
+            const int k = runOf(lc);
+            out += k <= 2 ? twoDigits(d.year() % 100) : QString::number(d.year());
+            i += k;
+        } else if (lc == QLatin1Char('m')) {
+            const int k = runOf(lc);
+            if (lastWasHour && k <= 2) {
+                out += k == 2 ? twoDigits(t.minute()) : QString::number(t.minute());
+            } else if (k == 1) {
+                out += QString::number(d.month());
+            } else if (k == 2) {
+                out += twoDigits(d.month());
+            } else if (k == 3) {
+                out += locale.monthName(d.month(), QLocale::ShortFormat);
+            } else {
+                out += locale.monthName(d.month(), QLocale::LongFormat);
+            }
+            i += k;
+            lastWasHour = false;
+            continue;
+        } else if (lc == QLatin1Char('d')) {
+            const int k = runOf(lc);
+            if (k == 1) out += QString::number(d.day());
+            if (k == 2) out += twoDigits(d.day());
+            if (k == 3) out += locale.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            if (k == 4) out += locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            if (k == 5) out += locale.toString(d, QLocale::ShortFormat);
+            if (k >= 6) out += locale.toString(d, QLocale::LongFormat);
+            i += k;
+        } else if (lc == QLatin1Char('h')) {
+            const int k = runOf(lc);
+            int h = t.hour();
+            if (twelveHour) h = h % 12 == 0 ? 12 : h % 12;
+            out += k >= 2 ? twoDigits(h) : QString::number(h);
+            i += k;
+            lastWasHour = true;
+            continue;
+        } else if (lc == QLatin1Char('n')) {
+            const int k = runOf(lc);
+            out += k >= 2 ? twoDigits(t.minute()) : QString::number(t.minute());
+            i += k;
+        } else if (lc == QLatin1Char('s')) {
+            const int k = runOf(lc);
+            out += k >= 2 ? twoDigits(t.second()) : QString::number(t.second());
+            i += k;
+        } else if (lc == QLatin1Char('z')) {
+            const int k = runOf(lc);
+            out += k >= 3 ? QString::number(t.msec()).rightJustified(3, QLatin1Char('0')) : QString::number(t.msec());
+            i += k;
+        } else if (lc == QLatin1Char('t')) {
+            const int k = runOf(lc);
+            out += locale.toString(t, k >= 2 ? QLocale::LongFormat : QLocale::ShortFormat);
+            i += k;
+        } else if (lc == QLatin1Char('c')) {
+            out += toText(dt, locale);
+            ++i;
+        } else if (c == QLatin1Char('/')) {
+            out += locale.dateFormat(QLocale::ShortFormat).contains(QLatin1Char('.')) ? QStringLiteral(".")
+                                                                                      : QStringLiteral("/");
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+        if (!c.isSpace()) lastWasHour = false;
+    }
+    return out;
+}
+
+QString formatPrintf(const QString& format, const QVariant& value, const QLocale& locale) {
+    const int percent = int(format.indexOf(QLatin1Char('%')));
+    if (percent < 0) return format;
+    int i = percent + 1;
+    bool leftAlign = false;
+    if (i < format.size() && format[i] == QLatin1Char('-')) {
+        leftAlign = true;
+        ++i;
+    }
+    int width = 0, precision = -1;
+    while (i < format.size() && format[i].isDigit()) width = width * 10 + format[i++].digitValue();
+    if (i < format.size() && format[i] == QLatin1Char('.')) {
+        ++i;
+        precision = 0;
+        while (i < format.size() && format[i].isDigit()) precision = precision * 10 + format[i++].digitValue();
+    }
+    if (i >= format.size()) return format;
+    const QChar type = format[i].toLower();
+    const double x = toNumber(value);
+    QString body;
+    switch (type.toLatin1()) {
+        case 'd': body = QString::number(qlonglong(std::llround(x))); break;
+        case 'x': body = QString::number(qlonglong(std::llround(x)), 16).toUpper(); break;
+        case 'f':
+            body =
+                formatFloat(QStringLiteral("0.") + QString(precision < 0 ? 2 : precision, QLatin1Char('0')), x, locale);
+            break;
+        case 'n':
+            body = formatFloat(QStringLiteral("#,##0.") + QString(precision < 0 ? 2 : precision, QLatin1Char('0')), x,
+                               locale);
+            break;
+        case 'm':
+            body = locale.currencySymbol() +
+                   formatFloat(QStringLiteral("#,##0.") + QString(precision < 0 ? 2 : precision, QLatin1Char('0')),
+                               std::fabs(x), locale);
+            if (x < 0) body.prepend(QLatin1Char('-'));
+            break;
+        case 'e': body = QString::number(x, 'e', precision < 0 ? 15 : precision); break;
+        case 'g':
+            body = generalNumber(precision > 0 ? QString::number(x, 'g', precision).toDouble() : x, locale);
+            break;
+        case 's': body = toText(value, locale); break;
+        default: return format;
+    }
+    if (width > body.size()) body = leftAlign ? body.leftJustified(width) : body.rightJustified(width);
+    return format.left(percent) + body + format.mid(i + 1);
+}
+
+}  // namespace reportengine::values

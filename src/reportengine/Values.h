@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+namespace reportengine {
+
+// Conversions between the value kinds expressions work with. Dates follow the classic convention
+// of a count of days since 1899-12-30 with the time of day as the fraction, so a number read from
+// the database can be formatted as a date and a date can take part in arithmetic.
+namespace values {
+
+bool isNull(const QVariant& v);
+bool isNumeric(const QVariant& v);
+bool isDateLike(const QVariant& v);
+double toNumber(const QVariant& v);
+qlonglong toInteger(const QVariant& v);
+bool toBool(const QVariant& v);
+QString toText(const QVariant& v, const QLocale& locale = QLocale());
+QDateTime toDateTime(const QVariant& v);
+double daysFromDateTime(const QDateTime& dt);
+QDateTime dateTimeFromDays(double days);
+
+// Delphi-style picture formats: FormatFloat ("#,##0.00", "0.###", sections by ';'),
+// FormatDateTime ("dd.mm.yyyy hh:nn"), and Format ("%2.2f", "%d", "%n", "%m", "%g", "%s").
+QString formatFloat(const QString& pattern, double x, const QLocale& locale = QLocale());
+QString formatDateTime(const QString& pattern, const QDateTime& dt, const QLocale& locale = QLocale());
+QString formatPrintf(const QString& format, const QVariant& value, const QLocale& locale = QLocale());
+
+}  // namespace values
+}  // namespace reportengine

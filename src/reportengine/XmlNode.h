@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace reportengine {
+
+// A plain element tree. Templates keep every attribute and child they were read with, in the order
+// they were read, so a template saved again loses nothing this engine does not understand.
+struct XmlNode {
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+    QList<XmlNode> children;
+    QString text;
+
+    bool hasAttribute(const QString& key) const;
+    QString attribute(const QString& key, const QString& fallback = {}) const;
+    void setAttribute(const QString& key, const QString& value);
+    void removeAttribute(const QString& key);
+
+    static XmlNode parse(const QByteArray& data);
+    QByteArray serialize() const;
+};
+
+}  // namespace reportengine
