@@ -172,6 +172,13 @@ void TConfig::LoadUserOptions() {
     if (!DataPath.isEmpty()) ApplyLastImportPathFallback();
 }
 
+void TConfig::UseDataPath(const QString& folder) {
+    DataPath = withSeparator(folder);
+    ReportsPath = DataPath + QStringLiteral("Reports/");
+    ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + DataPath + DatabaseFileName +
+                       QStringLiteral(";Mode = ReadWrite;Persist Security Info=False");
+}
+
 void TConfig::LoadMachineOptions() {
     try {
         const IniFile ini(MachineIniFile);
@@ -186,10 +193,7 @@ void TConfig::LoadMachineOptions() {
             const bool chosen = !stored.isEmpty() && stored != QLatin1String("\\") && stored != QLatin1String("/");
             DataPath = chosen ? stored : defaultDataPath;
         }
-        DataPath = withSeparator(DataPath);
-        ReportsPath = DataPath + QStringLiteral("Reports/");
-        ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + DataPath +
-                           DatabaseFileName + QStringLiteral(";Mode = ReadWrite;Persist Security Info=False");
+        UseDataPath(DataPath);
     } catch (const FileError& error) {
         showPlainBox(error.message(), QStringLiteral("Write error"));
     }

@@ -28,6 +28,8 @@ public:
 
     void LoadUserOptions();
     void LoadMachineOptions();
+    // Makes `folder` the data folder: DataPath (with a separator), ReportsPath, ConnectionString.
+    void UseDataPath(const QString& folder);
     // Reads the shared file of the data folder. Throws ConversionError for a start or end time
     // that is not a time; values read before it keep their new contents.
     void LoadOptions();

@@ -1,0 +1,44 @@
+#include "app/Startup.h"
+
+#include <memory>
+
+#include "app/PresenzoApplication.h"
+#include "app/fMain.h"
+#include "app/fSplash.h"
+#include "data/fDM.h"
+#include "platform/RunningMarker.h"
+
+int RunPresenzo(int argc, char** argv) {
+    // Other programs look for this marker to know Presenzo runs; a second copy simply joins it.
+    platform::RunningMarker marker;
+
+    PresenzoApplication app(argc, argv);
+    InstallTerminateHandler();
+
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->showNow();
+    PresenzoApplication::applyProgramDefaults();
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TDM> dm;
+    try {
+        form = std::make_unique<TForm1>();
+        dm = std::make_unique<TDM>(form->Config());
+        form->setDataModule(dm.get());
+    } catch (...) {
+        splash.reset();
+        ReportUncaughtError(DescribeError(std::current_exception()));
+        return 1;
+    }
+    splash.reset();
+
+    if (!dm->ConnectToDB()) form->showConnectionError(dm->ErrorMsg);
+    form->show();
+    const int exitCode = PresenzoApplication::exec();
+
+    // The data module goes first: it writes the exit record while the settings still exist.
+    form->setDataModule(nullptr);
+    dm.reset();
+    form.reset();
+    return exitCode;
+}

@@ -1,0 +1,55 @@
+#include "app/WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QWidget>
+
+#include "settings/WindowSettings.h"
+
+namespace {
+WindowPlacement placementOf(const QWidget* window) {
+    return {window->height(), window->x(), window->y(), window->width(), window->isMaximized()};
+}
+
+bool liesOnAnyScreen(const QRect& bounds) {
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(bounds)) return true;
+    return false;
+}
+
+void centreOnScreen(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    window->move(area.x() + (area.width() - window->width()) / 2, area.y() + (area.height() - window->height()) / 2);
+}
+}  // namespace
+
+void RestoreWindowPlacement(QWidget* window, const QString& iniFileName) {
+    const WindowPlacement saved = ReadWindowPlacement(iniFileName, window->objectName(), placementOf(window));
+    if (saved.Maximized) {
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        return;
+    }
+    window->resize(saved.Width, saved.Height);
+    window->move(saved.Left, saved.Top);
+    if (!liesOnAnyScreen(QRect(window->pos(), window->size()))) centreOnScreen(window);
+}
+
+void SaveWindowPlacement(QWidget* window, const QString& iniFileName) {
+    WriteWindowPlacement(iniFileName, window->objectName(), placementOf(window));
+}
+
+void LoadGridColumnWidths(QHeaderView* header, const QString& iniFileName, const QString& section) {
+    QList<int> current;
+    for (int column = 0; column < header->count(); ++column) current << header->sectionSize(column);
+    const QList<int> widths = ReadColumnWidths(iniFileName, section, current);
+    for (int column = 0; column < widths.size(); ++column) header->resizeSection(column, widths[column]);
+}
+
+void SaveGridColumnWidths(const QHeaderView* header, const QString& iniFileName, const QString& section) {
+    QList<int> widths;
+    for (int column = 0; column < header->count(); ++column) widths << header->sectionSize(column);
+    WriteColumnWidths(iniFileName, section, widths);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+#include "board/BoardRow.h"
+#include "board/SlotLayout.h"
+
+class TConfig;
+
+// The board's rows. Columns: 0 name, 1 In, 2 Out, one tick box per slot, then "Time left",
+// "Date to return" and "Comments". Which cells the user may change is decided here (flags()), and
+// so are the tick-box rules: ticking a box changes the row as the user expects and then asks for
+// the row to be saved (rowEdited). The model itself never touches the database.
+class BoardModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit BoardModel(const TConfig& config, QObject* parent = nullptr);
+
+    // Lays out the columns (empties the rows' slot ticks that no longer exist).
+    void setLayout(const SlotLayout& layout, bool twentyFourHour);
+    const SlotLayout& layout() const { return m_layout; }
+
+    // Replaces every row; the row count follows the list.
+    void setRows(QList<BoardRow> rows);
+    const QList<BoardRow>& rows() const { return m_rows; }
+    const BoardRow& row(int r) const { return m_rows.at(r); }
+
+    // The finder's yellow row; -1 for none. A reload clears it.
+    void setHighlightedRow(int r);
+    int highlightedRow() const { return m_highlighted; }
+    // The first cell whose text contains `text` (letter case ignored), searching down the name
+    // column first and then down each following column. Invalid when nothing matches.
+    QModelIndex findText(const QString& text) const;
+
+    // The editing rule: whether the user may change this cell.
+    bool canEdit(int r, int col) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Time and date texts as the board shows them.
+    static QString TimeText(const QTime& time);
+    static QString DateText(const QDate& date);
+    // Reads a "Date to return" text in the program's short date format; throws ConversionError.
+    static QDate ParseDateText(const QString& text);
+
+signals:
+    // The user changed row r; it must be written now.
+    void rowEdited(int r);
+    // A change the model refused, with the text to show as a warning.
+    void editRefused(const QString& message);
+
+private:
+    bool toggleIn(int r, bool ticked);
+    bool toggleOut(int r, bool ticked);
+    bool toggleSlot(int r, int col, bool ticked);
+    bool editText(int r, int col, const QVariant& value);
+    void markDeparture(BoardRow& row) const;
+    void emitRowChanged(int r);
+    bool isTickCol(int col) const { return col >= 1 && col < m_layout.TimeLeftCol(); }
+
+    const TConfig& m_config;
+    SlotLayout m_layout;
+    QStringList m_headers;
+    QList<BoardRow> m_rows;
+    int m_highlighted = -1;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+
+#include "board/BoardRow.h"
+#include "board/SlotLayout.h"
+
+class TDM;
+
+// Reads every row of the board's view from the database in the store's order, through qry1.
+// Throws DatabaseError.
+QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout);
+
+// Writes one row of the board and tells the time audit: an Out row closes the entity's open
+// interval, an In row opens a new one. The row is found by its id. The time of leaving is the
+// current time when the database still held the row as In (a departure); an Out row saved again
+// keeps the time the board shows. Returns the time of leaving written (null for In rows).
+// Throws DatabaseError, and AppError for a row without an id.
+QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout);

@@ -1,0 +1,116 @@
+#include "board/BoardView.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "board/BoardDelegate.h"
+#include "board/BoardModel.h"
+#include "widgets/RibbonStyles.h"
+
+namespace {
+constexpr int NameWidth = 133;
+constexpr int TimeWidth = 75;
+constexpr int DateWidth = 75;
+constexpr int CommentWidth = 151;
+}  // namespace
+
+BoardView::BoardView(QWidget* parent) : QTableView(parent), m_delegate(new BoardDelegate(this)) {
+    setObjectName("grdBoard");
+    setItemDelegate(m_delegate);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    QHeaderView* header = horizontalHeader();
+    QFont headerFont(QStringLiteral("Tahoma"));
+    headerFont.setPixelSize(13);
+    header->setFont(headerFont);
+    header->setFixedHeight(HeaderHeight);
+    header->setMinimumSectionSize(16);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+}
+
+void BoardView::setBoardModel(BoardModel* model) {
+    m_model = model;
+    setModel(model);
+}
+
+void BoardView::applyDefaultColumnWidths() {
+    if (!m_model) return;
+    const SlotLayout& layout = m_model->layout();
+    QHeaderView* header = horizontalHeader();
+    header->resizeSection(0, NameWidth);
+    for (int col = 1; col < layout.TimeLeftCol(); ++col) header->resizeSection(col, TickColumnWidth);
+    header->resizeSection(layout.TimeLeftCol(), TimeWidth);
+    header->resizeSection(layout.DateCol(), DateWidth);
+    header->resizeSection(layout.CommentCol(), CommentWidth);
+}
+
+void BoardView::setRowHeight(int pixels) {
+    verticalHeader()->setMinimumSectionSize(qMin(pixels, 16));
+    verticalHeader()->setDefaultSectionSize(qMax(pixels, 1));
+}
+
+void BoardView::applyLook(const RibbonLook& look) {
+    m_delegate->setGridColours(look.gridLine, look.gridLine.darker(130));
+    setStyleSheet(QStringLiteral("QTableView#grdBoard { gridline-color: %1; background: %2; color: %3; }"
+                                 "QTableView#grdBoard QHeaderView::section { background: %4; color: %5;"
+                                 " border: none; border-right: 1px solid %1; border-bottom: 1px solid %1; }")
+                      .arg(look.gridLine.name(), look.gridBase.name(), look.gridText.name(), look.gridHeader.name(),
+                           look.gridHeaderText.name()));
+    viewport()->update();
+}
+
+void BoardView::showCell(const QModelIndex& index) {
+    const EditTriggers triggers = editTriggers();
+    setEditTriggers(NoEditTriggers);
+    setCurrentIndex(index);
+    scrollTo(index);
+    setEditTriggers(triggers);
+}
+
+SlotCaptionBar::SlotCaptionBar(BoardView* view, QWidget* parent) : QWidget(parent), m_view(view) {
+    setObjectName("lblWillReturnAt");
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    auto repaint = [this] { update(); };
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, repaint);
+    connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, repaint);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+}
+
+QSize SlotCaptionBar::sizeHint() const { return {200, fontMetrics().height() + 8}; }
+
+QRect SlotCaptionBar::captionRect() const {
+    const BoardModel* model = m_view->boardModel();
+    if (!model || model->layout().SlotCount() == 0) return {};
+    const QHeaderView* header = m_view->horizontalHeader();
+    const SlotLayout& layout = model->layout();
+    const int first = header->sectionViewportPosition(SlotLayout::FirstSlotCol);
+    const int last = header->sectionViewportPosition(layout.TimeLeftCol() - 1) +
+                     header->sectionSize(layout.TimeLeftCol() - 1);
+    return QRect(viewportLeft() + first, 0, last - first, height());
+}
+
+int SlotCaptionBar::viewportLeft() const {
+    return mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
+}
+
+void SlotCaptionBar::paintEvent(QPaintEvent*) {
+    const QRect area = captionRect();
+    if (area.isEmpty()) return;
+    QPainter painter(this);
+    painter.setClipRect(QRect(viewportLeft(), 0, m_view->viewport()->width(), height()));
+    painter.drawText(area.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, tr("Will return at"));
+}

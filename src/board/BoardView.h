@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QTableView>
+
+class BoardDelegate;
+class BoardModel;
+struct RibbonLook;
+
+// The board grid: a header row with the slot times, one row per employee or resource, editing on
+// a single click, no selection colour, columns the user may widen.
+class BoardView : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int HeaderHeight = 24;
+    static constexpr int TickColumnWidth = 32;
+
+    explicit BoardView(QWidget* parent = nullptr);
+
+    void setBoardModel(BoardModel* model);
+    BoardModel* boardModel() const { return m_model; }
+
+    // The built-in widths: name 133, tick boxes 32, "Time left" and "Date to return" 75,
+    // "Comments" 151.
+    void applyDefaultColumnWidths();
+    void setRowHeight(int pixels);
+    void applyLook(const RibbonLook& look);
+
+    // Makes a cell current and shows it without opening its editor.
+    void showCell(const QModelIndex& index);
+
+private:
+    BoardModel* m_model = nullptr;
+    BoardDelegate* m_delegate;
+};
+
+// The bold "Will return at" caption above the slot columns; it follows their position as the
+// columns are resized and the board scrolls sideways.
+class SlotCaptionBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit SlotCaptionBar(BoardView* view, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    // Where the caption is drawn, in this widget's coordinates; empty when there are no slots.
+    QRect captionRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int viewportLeft() const;
+
+    BoardView* m_view;
+};
