@@ -1,0 +1,47 @@
+#include "data/DayCount.h"
+
+#include <cmath>
+
+namespace {
+constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
+
+double Compose(qint64 wholeDays, qint64 msOfDay) {
+    const double fraction = double(msOfDay) / double(MsPerDay);
+    return wholeDays < 0 ? double(wholeDays) - fraction : double(wholeDays) + fraction;
+}
+
+struct Parts {
+    qint64 wholeDays;
+    qint64 msOfDay;
+};
+
+Parts Split(double days) {
+    double whole = std::trunc(days);
+    qint64 ms = std::llround(std::fabs(days - whole) * double(MsPerDay));
+    if (ms >= MsPerDay) {
+        ms -= MsPerDay;
+        whole += days < 0 ? -1 : 1;
+    }
+    return {qint64(whole), ms};
+}
+}  // namespace
+
+QDate DayCountEpoch() { return QDate(1899, 12, 30); }
+
+double DateTimeToDays(const QDateTime& Value) {
+    return Compose(DayCountEpoch().daysTo(Value.date()), Value.time().msecsSinceStartOfDay());
+}
+
+double DateToDays(const QDate& Value) { return double(DayCountEpoch().daysTo(Value)); }
+
+double TimeToDays(const QTime& Value) { return Compose(0, Value.msecsSinceStartOfDay()); }
+
+QDateTime DaysToDateTime(double Days) {
+    if (!std::isfinite(Days)) return {};
+    const Parts parts = Split(Days);
+    return QDateTime(DayCountEpoch().addDays(parts.wholeDays), QTime::fromMSecsSinceStartOfDay(int(parts.msOfDay)));
+}
+
+QDate DaysToDate(double Days) { return DaysToDateTime(Days).date(); }
+
+QTime DaysToTime(double Days) { return DaysToDateTime(Days).time(); }

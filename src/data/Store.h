@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "util/Errors.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+class TQuery;
+
+// The store refused a statement because another process holds the file's lock. Retried with
+// back-off for a bounded time before it reaches anyone as a DatabaseError.
+class StoreBusyError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The SQLite side of the one database connection: prepared statements (kept for reuse, since the
+// program's statements bind their values and so repeat the same text), the dialect translation,
+// and write transactions that survive other workstations holding the file for a moment.
+//
+// Several processes write the file at once. Every write runs inside BEGIN IMMEDIATE, which takes
+// the write lock up front: SQLite can then always wait for it instead of answering "database is
+// locked" to a reader that wants to become a writer. Waits use the connection's busy time-out
+// first, then back off and try again until MaxWaitMs has passed.
+class TStore {
+public:
+    static constexpr int BusyTimeoutMs = 2000;
+    static constexpr int DefaultMaxWaitMs = 30000;
+
+    // How long a statement may wait for other processes before "database is locked" stands.
+    void SetMaxWaitMs(int Ms);
+    int MaxWaitMs() const { return m_maxWaitMs; }
+
+    TStore() = default;
+    ~TStore();
+    TStore(const TStore&) = delete;
+    TStore& operator=(const TStore&) = delete;
+
+    // Starts using an open SQLite connection (owned elsewhere): busy time-out, dialect functions.
+    void Attach(sqlite3* Db);
+    // Closes every query, finalizes every statement; the connection may be closed afterwards.
+    void Detach();
+    sqlite3* Handle() const { return m_db; }
+    bool IsAttached() const { return m_db != nullptr; }
+
+    // Runs Work in a write transaction and commits it. Inside a transaction already begun, Work
+    // simply runs as part of it. When the file stays locked, Work is rolled back and run again
+    // until MaxWaitMs has passed, so Work must touch nothing but the database.
+    void RunWrite(const std::function<void()>& Work);
+    bool InTransaction() const;
+
+    // Runs a statement text without translation or parameters, for the program's own set-up.
+    void ExecRaw(const char* Sql);
+
+    // The store's current error as the program's error.
+    [[noreturn]] void Throw() const;
+    [[noreturn]] static void Throw(sqlite3* Db, int ResultCode);
+
+    // Sleeps for the Attempt-th back-off step; false, without sleeping, once MaxWaitMs have passed
+    // since StartedMs. Used by every wait of the connection.
+    bool BackOff(int Attempt, qint64 StartedMs) const;
+    static qint64 ClockMs();
+
+    // Statements for TQuery. Acquire gives a prepared statement of Sql (already translated) and
+    // whether text follows it; Release puts it back for the next user of the same text.
+    sqlite3_stmt* Acquire(const QString& Sql, bool* HasMoreText);
+    void Release(const QString& Sql, sqlite3_stmt* Statement);
+    QString Translated(const QString& Sql);
+    // Whether anything but blanks, semicolons and comments is left in Utf8Tail.
+    static bool HasStatementText(const char* Utf8Tail);
+
+    void Register(TQuery* Query);
+    void Unregister(TQuery* Query);
+
+private:
+    void Begin();
+    void Commit();
+    void Rollback();
+    void FinalizeIdle();
+
+    sqlite3* m_db = nullptr;
+    int m_maxWaitMs = DefaultMaxWaitMs;
+    QHash<QString, sqlite3_stmt*> m_idle;
+    QList<QString> m_idleOrder;
+    QHash<QString, QString> m_translations;
+    QList<TQuery*> m_queries;
+};

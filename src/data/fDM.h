@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "data/Query.h"
+#include "data/Store.h"
+#include "data/TempHours.h"
+#include "util/Errors.h"
+
+class QSqlTableModel;
+class TConfig;
+
+// The query kinds known to GetSQL.
+enum TQueryType { q1, q2, qPlanner, qDatamanager, qReport, qSubReport };
+
+// The data module: the program's one database connection and the objects every window uses.
+// The database is the SQLite file named by "Data Source=" in the settings' ConnectionString.
+//
+// Nothing here shows anything: a failed connection leaves its text in ErrorMsg, a failed
+// ExecuteQuery its store errors in LastErrors (show them with ShowADOErrors), the start and exit
+// records report their failures through Warning(), and every other failure is thrown.
+class TDM : public QObject {
+    Q_OBJECT
+
+    TStore m_store;  // declared first: the query objects below use it
+
+public:
+    explicit TDM(TConfig& Config, QObject* Parent = nullptr);
+    // Writes the exit record (RecordUserOut) while the connection is open.
+    ~TDM() override;
+
+    TConfig& Config() const { return m_config; }
+    // The connection as Qt SQL sees it, for table and query models.
+    QSqlDatabase DB() const;
+    TStore& Store() { return m_store; }
+    bool IsOpen() const;
+
+    TQuery qry1;            // shared by every data function: close, set, run, read, close again
+    TQuery qryDataManager;  // the data manager's query and the message list
+    TQuery qryReport;
+    TQuery qrySubReport;
+
+    // The tables for the data manager and its look-up lists; bound to their tables while connected.
+    QSqlTableModel* tblEmployees() const { return m_tables[0].get(); }
+    QSqlTableModel* tblResources() const { return m_tables[1].get(); }
+    QSqlTableModel* tblTimeAudit() const { return m_tables[2].get(); }
+    QSqlTableModel* tblMessages() const { return m_tables[3].get(); }
+    QSqlTableModel* tblUsers() const { return m_tables[4].get(); }
+
+    TTempHours cdsTempHours;
+
+    bool TablesExist = false;
+    QString ErrorMsg;
+    int32_t RowsAffected = 0;
+    DbErrorList LastErrors;  // of the last ExecuteQuery that failed
+
+    // The id of the operating-system user's users row, looked up once per connection by the time
+    // audit when nobody is logged in; empty when there is no such row.
+    std::optional<QString> OSUserID;
+
+    // Connects with the settings' connection string, checks the tables and then loads the shared
+    // settings, writes the start record and emits Connected(). Result: whether the connection is
+    // open now.
+    bool ConnectToDB();
+    // Opens the file named by the connection string (an open connection is kept).
+    bool Connect();
+    // Whether the open database has a users table; closes the connection when not.
+    bool CheckTables();
+    void CloseConnection();
+
+    // The statement text of qry1 (q1) or qryDataManager (qDatamanager); throws AppError
+    // "Invalid query type" for any other kind.
+    QString GetSQL(TQueryType QueryType) const;
+
+    // Runs an action statement text on qry1. False when the store refused it: LastErrors holds the
+    // store's errors and RowsAffected keeps its previous value.
+    bool ExecuteQuery(const QString& SQL);
+
+    // Reads the dataset again from the database (a table model fetches all its rows, so that it
+    // does not keep other workstations waiting for the rest).
+    void RefreshDataset(TQuery& DataSet);
+    void RefreshDataset(QSqlTableModel& DataSet);
+    QString GetTableName(const TQuery& DataSet) const;
+    QString GetTableName(const QSqlTableModel& DataSet) const;
+
+signals:
+    // After every successful ConnectToDB: the board reloads.
+    void Connected();
+    // A failure that does not stop the program (start or exit record).
+    void Warning(const QString& Text);
+
+private:
+    QStringList TableNames();
+    void PrepareConnection();
+
+    TConfig& m_config;
+    QString m_connectionName;
+    QString m_openConnectionString;
+    std::unique_ptr<QSqlTableModel> m_tables[5];
+};
+
+// The database file named by a connection string: the text after "Data Source=" up to the next
+// ";" or the end.
+QString DataSourceOf(const QString& ConnectionString);

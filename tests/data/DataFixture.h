@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+#include <ostream>
+
+#include "ScriptedPrompts.h"
+#include "TestServices.h"
+#include "data/fDM.h"
+#include "settings/Config.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+// The connection string the settings build for a data folder.
+QString ConnectionStringFor(const QString& databasePath);
+
+// Runs statements on a file through a connection of its own, the way another workstation would.
+class RawDb {
+public:
+    explicit RawDb(const QString& path);
+    ~RawDb();
+    void exec(const QString& sql);
+    // The first column of the first row, or an invalid QVariant when there is none.
+    QVariant value(const QString& sql);
+    struct sqlite3* handle() const {
+        return m_db;
+    }
+
+private:
+    struct sqlite3* m_db = nullptr;
+};
+
+// A test with its own folders, clock, prompts, a fresh database file made from the creation script,
+// settings pointing at it and a connected data module.
+class DataTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString dataFolder() const { return m_folder.path() + "/"; }
+    QString databasePath() const { return dataFolder() + "presenzo.mdb"; }
+
+    // Statements through the data module's own connection.
+    void exec(const QString& sql);
+    QVariant value(const QString& sql);
+    qint64 addEmployee(const QString& name);
+    qint64 addResource(const QString& name);
+    // Day count for a time of the clock's current day.
+    double todayAt(int hour, int minute = 0);
+
+    ScopedServices services;
+    ScopedPrompts scripted;
+    std::unique_ptr<TConfig> config;
+    std::unique_ptr<TDM> dm;
+
+private:
+    QTemporaryDir m_folder;
+};

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "DataFixture.h"
+#include "data/Schema.h"
+
+// Several workstations change statuses on one file at the same time: every interval opened is
+// closed again, nothing is lost, the file stays sound and no workstation sees an error.
+TEST(MultiProcessTest, EightWorkstationsChangingStatusesAtOnceLoseNothing) {
+    constexpr int Processes = 8;
+    constexpr int Changes = 200;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("presenzo.mdb");
+    CreateDatabaseFile(path);
+    {
+        RawDb db(path);
+        for (int i = 1; i <= Processes; ++i)
+            db.exec(QString("INSERT INTO employees (employee_name, checked_in) VALUES ('Worker %1', 0)").arg(i));
+    }
+
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 1; i <= Processes; ++i) {
+        auto worker = std::make_unique<QProcess>();
+        worker->start(DATA_WORKER_PATH, {path, QString::number(i), QString::number(Changes)});
+        workers.push_back(std::move(worker));
+    }
+    for (auto& worker : workers) {
+        ASSERT_TRUE(worker->waitForFinished(180000));
+        EXPECT_EQ(worker->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(worker->exitCode(), 0);
+        EXPECT_EQ(worker->readAllStandardError().toStdString(), "");
+    }
+
+    RawDb db(path);
+    EXPECT_EQ(db.value("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(db.value("PRAGMA journal_mode").toString(), "delete");
+    for (int i = 1; i <= Processes; ++i) {
+        SCOPED_TRACE(i);
+        const QString employee = QString(" FROM time_audit WHERE employee_id=%1").arg(i);
+        EXPECT_EQ(db.value("SELECT COUNT(*)" + employee).toLongLong(), Changes / 2);
+        EXPECT_EQ(db.value("SELECT COUNT(*)" + employee + " AND (time_in IS NULL OR time_out IS NULL)").toLongLong(),
+                  0);
+        EXPECT_EQ(db.value("SELECT COUNT(*)" + employee + " AND time_out < time_in").toLongLong(), 0);
+        EXPECT_EQ(db.value(QString("SELECT checked_in FROM employees WHERE id=%1").arg(i)).toLongLong(), 0);
+    }
+    // Every workstation runs as the same operating-system user: one start record, not one each.
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM users").toLongLong(), 1);
+}
