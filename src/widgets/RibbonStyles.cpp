@@ -145,6 +145,8 @@ QString ribbonSheet(const RibbonLook& l) {
                  .arg(css(glowBorder(l, l.hover)));
     sheet += QStringLiteral("Ribbon QComboBox::drop-down { border: none; width: 16px; }\n");
     sheet += QStringLiteral(
+        "Ribbon QComboBox::down-arrow { image: url(:/icons/drop-down.svg); width: 10px; height: 10px; }\n");
+    sheet += QStringLiteral(
                  "Ribbon QComboBox QAbstractItemView { color: #000000; background: #FFFFFF;"
                  " selection-background-color: %1; selection-color: #000000; }\n")
                  .arg(css(l.dark ? QColor("#FFE08A") : l.hover));
@@ -153,12 +155,17 @@ QString ribbonSheet(const RibbonLook& l) {
 
 QString windowSheet(const RibbonLook& l) {
     QString sheet;
-    sheet += QStringLiteral("QMainWindow, QDialog { background: %1; }\n").arg(css(l.windowBackground));
+    // Only the window given the look, not the dialogs and other windows it owns: they keep the
+    // system colours, which their own labels and boxes are drawn for.
+    sheet += QStringLiteral("*[%1=\"true\"] { background: %2; }\n")
+                 .arg(RibbonStyles::StyledWindowProperty, css(l.windowBackground));
+    sheet += QStringLiteral("*[%1=\"true\"] { color: %2; }\n").arg(RibbonStyles::WindowTextProperty, css(l.text));
     sheet += QStringLiteral(
                  "QHeaderView::section { background: %1; color: %2; border: none;"
                  " border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 0px 3px; }\n")
                  .arg(l.flat ? css(l.gridHeader) : verticalGradient(l.gridHeader.lighter(106), l.gridHeader),
                       css(l.gridHeaderText), css(l.gridLine));
+    sheet += QStringLiteral("QHeaderView { background: %1; }\n").arg(css(l.gridHeader));
     sheet += QStringLiteral("QTableView { gridline-color: %1; background: %2; color: %3; }\n")
                  .arg(css(l.gridLine), css(l.gridBase), css(l.gridText));
     sheet += QStringLiteral("QStatusBar { background: %1; color: %2; }\n")
@@ -218,6 +225,7 @@ QPalette paletteFor(const QString& name) {
 }
 
 void applyStyle(QWidget* window, const QString& name) {
+    window->setProperty(StyledWindowProperty, true);
     window->setPalette(paletteFor(name));
     window->setStyleSheet(styleSheetFor(name));
 }

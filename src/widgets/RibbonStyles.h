@@ -45,11 +45,20 @@ bool isKnown(const QString& name);
 // The look for a name; an empty or unknown name gives the default look.
 RibbonLook lookFor(const QString& name);
 
-// Style sheet and palette for a whole main window (ribbon, menus, board header, status bar).
+// Style sheet for a whole main window: its background, the ribbon, menus, table headers and lines,
+// the status bar. Dialogs the window owns keep the system colours.
 QString styleSheetFor(const QString& name);
 QPalette paletteFor(const QString& name);
 
-// Gives a window the look: its palette and style sheet, inherited by every child.
+// applyStyle marks the window with this property; the sheet paints the look's window background
+// on it alone.
+inline constexpr const char* StyledWindowProperty = "ribbonStyledWindow";
+
+// Style sheets override inherited palettes, so a label standing on the window background (the
+// board's caption) gets the look's text colour only when it carries this property set to true.
+inline constexpr const char* WindowTextProperty = "ribbonWindowText";
+
+// Gives a main window the look (property, palette and style sheet). Call it again to change it.
 void applyStyle(QWidget* window, const QString& name);
 
 }  // namespace RibbonStyles

@@ -2,6 +2,7 @@
 // files, so a change of colours or icons can be judged by eye: ribbon_gallery <folder> [style...]
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -87,6 +88,7 @@ QWidget* buildBoard() {
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 2, 0, 0);
     auto* caption = new QLabel("Will return at");
+    caption->setProperty(RibbonStyles::WindowTextProperty, true);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
         window.resize(940, 330);
         RibbonStyles::applyStyle(&window, style);
         window.show();
+        QCursor::setPos(window.mapToGlobal(QPoint(window.width() + 50, window.height() + 50)));
         for (RibbonTab* tab : ribbon->tabs()) {
             ribbon->setCurrentTab(tab->objectName());
             app.processEvents();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +103,32 @@ TEST(RibbonStyles, AppliedSheetPaintsTheRibbonPageAndButtons) {
         EXPECT_EQ(strip.pixelColor(strip.width() - 5, 2), look.tabStrip);
         EXPECT_EQ(window.palette().color(QPalette::Window), look.windowBackground);
         EXPECT_EQ(ribbon->findChild<QToolButton*>("btnRefresh")->palette().color(QPalette::ButtonText), look.text);
+    }
+}
+
+TEST(RibbonStyles, WindowTakesTheLookWhileItsDialogsKeepTheSystemColours) {
+    const QColor systemWindow = QApplication::palette().color(QPalette::Window);
+    const QColor systemText = QApplication::palette().color(QPalette::WindowText);
+    QMainWindow window;
+    auto* central = new QWidget;
+    auto* caption = new QLabel("Will return at", central);
+    caption->setProperty(RibbonStyles::WindowTextProperty, true);
+    window.setCentralWidget(central);
+    QDialog dialog(&window);
+    auto* dialogLabel = new QLabel("In a dialog", &dialog);
+
+    for (const QString& name : {QString("Office 2007 Obsidian"), QString("Office 2003 Olive")}) {
+        SCOPED_TRACE(name.toStdString());
+        const RibbonLook look = RibbonStyles::lookFor(name);
+        RibbonStyles::applyStyle(&window, name);
+        window.show();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+        EXPECT_EQ(caption->palette().color(QPalette::WindowText), look.text);
+        EXPECT_EQ(window.grab().toImage().pixelColor(window.width() - 3, window.height() - 3), look.windowBackground);
+        EXPECT_EQ(dialog.grab().toImage().pixelColor(dialog.width() - 3, dialog.height() - 3), systemWindow);
+        EXPECT_EQ(dialogLabel->palette().color(QPalette::WindowText), systemText);
     }
 }
 
