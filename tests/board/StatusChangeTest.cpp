@@ -1,0 +1,296 @@
+#include "BoardFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "settings/Config.h"
+#include "widgets/Ribbon.h"
+
+namespace {
+const QDate Today(2026, 3, 11);
+const QTime Now(10, 0, 0);
+const QTime LeftAt(8, 30, 0);
+const QDate BackOn(2026, 3, 12);
+constexpr int InCol = 1, OutCol = 2;
+constexpr int Slot10 = 5, Slot14 = 9;  // 60-minute slots from 08:00 start at column 3
+
+struct StateCase {
+    const char* name;
+    bool startIn;
+    int clickCol;
+    // the row on the board afterwards
+    bool boardIn;
+    int boardSlot;
+    QTime boardTimeLeft;
+    QDate boardDate;
+    QString boardComment;
+    // what the database holds afterwards
+    int storedIn;
+    QTime storedTimeBack;
+    QDate storedDate;  // invalid: 0001-01-01
+    QTime storedTimeLeft;
+    QString storedComment;
+    // intervals of the employee afterwards
+    int openIntervals;
+    int closedIntervals;
+};
+}  // namespace
+
+class StatusChangeTest : public BoardFixture {};
+
+TEST_F(StatusChangeTest, EveryStateChangeShowsStoresAndAuditsAsExpected) {
+    const QString comment = "Dentist's";
+    const QList<StateCase> cases = {
+        {"In, untick In", true, InCol, false, -1, Now, Today, "", 0, QTime(0, 0), Today, Now, "", 0, 1},
+        {"In, tick Out", true, OutCol, false, -1, Now, Today, "", 0, QTime(0, 0), Today, Now, "", 0, 1},
+        {"Out, tick In", false, InCol, true, -1, {}, {}, "", 1, QTime(0, 0), {}, QTime(0, 0), "", 1, 0},
+        {"Out, untick Out", false, OutCol, true, Slot14, {}, {}, comment, 1, QTime(14, 0), {}, QTime(0, 0), comment, 1,
+         0},
+        {"Out, tick a slot", false, Slot10, false, Slot10, LeftAt, BackOn, comment, 0, QTime(10, 0), BackOn, LeftAt,
+         comment, 0, 0},
+        {"Out, untick the slot", false, Slot14, false, -1, LeftAt, BackOn, comment, 0, QTime(0, 0), BackOn, LeftAt,
+         comment, 0, 0},
+        {"In, tick a slot", true, Slot10, true, -1, {}, {}, "", 1, QTime(0, 0), {}, QTime(0, 0), "", 1, 0},
+    };
+    services.clock().now = QDateTime(Today, Now);
+
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 id = c.startIn ? addEmployee(c.name, true) : addEmployee(c.name, false, QTime(14, 0), BackOn, LeftAt, comment);
+        if (c.startIn) openInterval(id, QDateTime(Today, QTime(8, 0)));
+        if (!form) start();
+        form->LoadBoard();
+        const int r = rowOf(c.name);
+        ASSERT_GE(r, 0);
+
+        click(r, c.clickCol);
+
+        const BoardRow& row = board().row(r);
+        EXPECT_EQ(row.In, c.boardIn);
+        EXPECT_EQ(row.SlotCol, c.boardSlot);
+        EXPECT_EQ(row.TimeLeft, c.boardTimeLeft);
+        EXPECT_EQ(row.DateBack, c.boardDate);
+        EXPECT_EQ(row.Comment, c.boardComment);
+
+        const Stored s = stored(id);
+        EXPECT_EQ(s.checkedIn, c.storedIn);
+        EXPECT_EQ(s.timeBack, c.storedTimeBack);
+        EXPECT_DOUBLE_EQ(s.dateBack, c.storedDate.isValid() ? DateToDays(c.storedDate) : NoDateDays());
+        EXPECT_EQ(s.timeLeft, c.storedTimeLeft);
+        EXPECT_EQ(s.comment, c.storedComment);
+
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM time_audit WHERE employee_id=%1 AND time_out IS NULL").arg(id)),
+                  c.openIntervals);
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM time_audit WHERE employee_id=%1 AND time_out IS NOT NULL").arg(id)),
+                  c.closedIntervals);
+    }
+    EXPECT_EQ(prompts->messageCount(), 0) << prompts->messages().join("\n").toStdString();
+}
+
+TEST_F(StatusChangeTest, ADepartureSurvivesAReloadAndALaterSaveKeepsItsTime) {
+    const qint64 id = addEmployee("Daniel", true);
+    openInterval(id, QDateTime(Today, QTime(8, 0)));
+    services.clock().now = QDateTime(Today, Now);
+    start();
+    click(rowOf("Daniel"), OutCol);
+
+    services.clock().now = QDateTime(Today, QTime(11, 15));
+    form->LoadBoard();
+    const int r = rowOf("Daniel");
+    EXPECT_EQ(board().row(r).TimeLeft, Now);
+    EXPECT_EQ(board().row(r).DateBack, Today);
+
+    click(r, Slot14);
+    EXPECT_EQ(stored(id).timeLeft, Now);
+    form->LoadBoard();
+    EXPECT_EQ(board().row(rowOf("Daniel")).TimeLeft, Now);
+    EXPECT_EQ(board().row(rowOf("Daniel")).SlotCol, Slot14);
+}
+
+TEST_F(StatusChangeTest, TwoEmployeesWithOneNameKeepTheirOwnRows) {
+    const qint64 first = addEmployee("Sam Lee", false);
+    const qint64 second = addEmployee("Sam Lee", false, QTime(9, 0), BackOn, LeftAt, "Training");
+    start();
+    ASSERT_EQ(board().rowCount(), 2);
+    click(0, InCol);
+    EXPECT_EQ(stored(first).checkedIn, 1);
+    EXPECT_EQ(stored(second), (Stored{0, QTime(9, 0), DateToDays(BackOn), LeftAt, "Training"}));
+    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM time_audit WHERE employee_id=%1").arg(first)), 1);
+    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM time_audit WHERE employee_id=%1").arg(second)), 0);
+}
+
+TEST_F(StatusChangeTest, EditedCellsAreSavedAndABadDateIsRefusedWithAWarning) {
+    const qint64 id = addEmployee("Anna", false, QTime(14, 0), BackOn, LeftAt, "");
+    start();
+    const int r = rowOf("Anna");
+    const SlotLayout& layout = board().layout();
+
+    EXPECT_TRUE(board().setData(board().index(r, layout.CommentCol()), "At the manager's desk"));
+    EXPECT_EQ(stored(id).comment, "At the manager's desk");
+
+    EXPECT_TRUE(board().setData(board().index(r, layout.DateCol()), ""));
+    EXPECT_DOUBLE_EQ(stored(id).dateBack, NoDateDays());
+
+    const Stored before = stored(id);
+    EXPECT_FALSE(board().setData(board().index(r, layout.DateCol()), "31/02/2026"));
+    EXPECT_EQ(stored(id), before);
+    ASSERT_NE(prompts->lastMessage(), nullptr);
+    EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
+    EXPECT_EQ(prompts->lastMessage()->text, "'31/02/2026' is not a valid date");
+
+    EXPECT_TRUE(board().setData(board().index(r, layout.DateCol()), "20/03/2026"));
+    EXPECT_DOUBLE_EQ(stored(id).dateBack, DateToDays(QDate(2026, 3, 20)));
+}
+
+TEST_F(StatusChangeTest, EditingACommentThroughItsEditorWritesIt) {
+    const qint64 id = addEmployee("Anna", false);
+    start();
+    const int r = rowOf("Anna");
+    click(r, board().layout().CommentCol());
+    auto* editor = form->grdBoard->findChild<QLineEdit*>("edtComment");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Back at two");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the view commits an editor on Return from its event queue
+    EXPECT_EQ(stored(id).comment, "Back at two");
+}
+
+TEST_F(StatusChangeTest, ASaveThatFailsIsShownAndTheBoardKeepsWhatTheUserDid) {
+    addEmployee("Anna", true);
+    start();
+    sql("DROP TABLE time_audit");
+    click(rowOf("Anna"), OutCol);
+    EXPECT_FALSE(board().row(rowOf("Anna")).In);
+    ASSERT_NE(prompts->lastMessage(), nullptr);
+    EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
+    EXPECT_TRUE(prompts->lastMessage()->text.contains("time_audit")) << prompts->lastMessage()->text.toStdString();
+}
+
+TEST_F(StatusChangeTest, TheResourceViewShowsAndWritesResources) {
+    addEmployee("Anna", true);
+    const qint64 van = addResource("Delivery van", false);
+    addResource("Meeting room", true);
+    start();
+    QTest::mouseClick(form->ribbon->findChild<QToolButton*>("btnResourceView"), Qt::LeftButton);
+    ASSERT_EQ(board().rowCount(), 2);
+    EXPECT_EQ(board().row(0).Name, "Delivery van");
+    click(0, InCol);
+    EXPECT_EQ(stored(van, "resources").checkedIn, 1);
+    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM time_audit WHERE resource_id=%1 AND employee_id IS NULL").arg(van)),
+              1);
+
+    QTest::mouseClick(form->ribbon->findChild<QToolButton*>("btnEmployeeView"), Qt::LeftButton);
+    ASSERT_EQ(board().rowCount(), 1);
+    EXPECT_EQ(board().row(0).Name, "Anna");
+}
+
+TEST_F(StatusChangeTest, TheSpecialRowsNeverShowAndAReloadLeavesNoBlankRows) {
+    sql("INSERT INTO employees (employee_name,checked_in) VALUES ('Administrator',1),('Manager',1)");
+    const qint64 gone = addEmployee("Leaving soon", true);
+    addEmployee("Staying", false);
+    start();
+    EXPECT_EQ(board().rowCount(), 2);
+    sql(QString("DELETE FROM employees WHERE id=%1").arg(gone));
+    form->btnRefreshClick();
+    ASSERT_EQ(board().rowCount(), 1);
+    EXPECT_EQ(board().row(0).Name, "Staying");
+}
+
+TEST_F(StatusChangeTest, TheEditingRuleFollowsTheSecurityState) {
+    shared({{"Options", "Security", "1"}});
+    addEmployee("Clerk", false);
+    addEmployee("Boss", false);
+    start();
+    TConfig& config = form->Config();
+    const int clerk = rowOf("Clerk"), boss = rowOf("Boss");
+    struct Case {
+        const char* who;
+        bool security;
+        SecurityLevels level;
+        QString loginName;
+        bool clerkEditable, bossEditable;
+    };
+    const QList<Case> cases = {
+        {"security off", false, slNone, "", true, true},
+        {"nobody logged in", true, slNone, "", false, false},
+        {"employee Clerk", true, slUser, "Clerk", true, false},
+        {"manager Clerk", true, slManager, "Clerk", true, false},
+        {"administrator", true, slAdmin, "Administrator", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        config.Security = c.security;
+        config.SecurityLevel = c.level;
+        config.LoginName = c.loginName;
+        for (int col : {InCol, OutCol, Slot10, board().layout().CommentCol()}) {
+            EXPECT_EQ(bool(board().flags(board().index(clerk, col)) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)),
+                      c.clerkEditable);
+            EXPECT_EQ(bool(board().flags(board().index(boss, col)) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)),
+                      c.bossEditable);
+        }
+        EXPECT_FALSE(board().flags(board().index(clerk, 0)) & Qt::ItemIsEditable);
+    }
+
+    config.Security = true;
+    config.SecurityLevel = slUser;
+    config.LoginName = "Clerk";
+    click(boss, InCol);
+    EXPECT_FALSE(board().row(boss).In);
+    click(clerk, InCol);
+    EXPECT_TRUE(board().row(clerk).In);
+    // An In row's last three cells take no edits, whoever asks.
+    config.Security = false;
+    EXPECT_FALSE(board().flags(board().index(clerk, board().layout().TimeLeftCol())) & Qt::ItemIsEditable);
+    click(clerk, board().layout().CommentCol());
+    EXPECT_EQ(form->grdBoard->findChild<QLineEdit*>("edtComment"), nullptr);
+}
+
+TEST_F(StatusChangeTest, TheFinderHighlightsTheFirstMatchInAnyCase) {
+    addEmployee("Robert", true);
+    addEmployee("Daniel", true);
+    addEmployee("ANNA", true);
+    start();
+    QLineEdit* finder = form->cboEmployee->lineEdit();
+    QTest::keyClicks(finder, "an");
+    EXPECT_EQ(board().highlightedRow(), rowOf("Daniel"));
+    EXPECT_EQ(form->iLastSelRow, rowOf("Daniel"));
+    EXPECT_EQ(board().data(board().index(rowOf("Daniel"), 3), Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(Qt::yellow));
+    EXPECT_FALSE(board().data(board().index(rowOf("ANNA"), 0), Qt::BackgroundRole).isValid());
+    QTest::keyClicks(finder, "n");
+    EXPECT_EQ(board().highlightedRow(), rowOf("ANNA"));
+    QTest::keyClicks(finder, "zz");
+    EXPECT_EQ(board().highlightedRow(), -1);
+    EXPECT_EQ(form->cboEmployee->count(), 3);
+}
+
+TEST_F(StatusChangeTest, TheBoardModelPassesTheModelTester) {
+    addEmployee("Anna", true);
+    addEmployee("Daniel", false, QTime(9, 0), BackOn, LeftAt, "x");
+    start();
+    QAbstractItemModelTester tester(&board(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    form->LoadBoard();
+    click(rowOf("Anna"), OutCol);
+    form->RefreshControls();
+    EXPECT_EQ(board().rowCount(), 2);
+}
+
+TEST_F(StatusChangeTest, AFailedConnectionIsShownAboveTheBoardAndANewDatabaseCanBeMade) {
+    QFile::remove(dbPath());
+    QFile broken(dbPath());
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("this is not a database");
+    broken.close();
+    start();
+    EXPECT_TRUE(form->pnlConnectionError->isVisible());
+    EXPECT_FALSE(form->lblConnectionError->text().isEmpty());
+    EXPECT_EQ(board().rowCount(), 0);
+
+    prompts->answers.enqueue(mb::IDYES);
+    QTest::mouseClick(form->pnlConnectionError->findChild<QPushButton*>("btnCreateDatabase"), Qt::LeftButton);
+    EXPECT_FALSE(form->pnlConnectionError->isVisible());
+    EXPECT_TRUE(dm->IsOpen());
+    EXPECT_TRUE(QFile::exists(dbPath() + ".bak"));
+}
