@@ -1,0 +1,69 @@
+// Renders a report template over made-up attendance data to a PDF, to see how a template looks:
+//   reportengine_demo <template.fr3> <output.pdf>
+#include <QApplication>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+#include "reportengine/Exporters.h"
+#include "reportengine/Report.h"
+#include "reportengine/ReportError.h"
+#include "reportengine/Values.h"
+
+using namespace reportengine;
+
+namespace {
+
+// Two weeks of presence intervals for a small office, in the database's layout: times as days
+// since 1899-12-30, hours as a number, the last interval of one employee still open.
+void fillAttendance(TableDataSource& table) {
+    table.setFields({"employee_name", "time_in", "time_out", "hours"});
+    const QStringList names{"Ada Bergström", "Bruno Conti", "Chiara Esposito", "Daniel Okafor", "Elena Novak",
+                            "Farid Haddad",  "Greta Lindqvist"};
+    QRandomGenerator random(20240205);
+    const QDate start(2024, 2, 5);
+    for (const QString& name : names) {
+        for (int day = 0; day < 14; ++day) {
+            const QDate date = start.addDays(day);
+            if (date.dayOfWeek() > 5) continue;
+            const QDateTime in(date, QTime(7, 30).addSecs(60 * int(random.bounded(90))));
+            const QDateTime lunch = in.addSecs(3600 * 4 + 60 * int(random.bounded(40)));
+            const QDateTime back = lunch.addSecs(60 * (30 + int(random.bounded(30))));
+            const QDateTime out = back.addSecs(3600 * 3 + 60 * int(random.bounded(150)));
+            for (const auto& [from, to] : {std::pair{in, lunch}, std::pair{back, out}}) {
+                const double dayIn = values::daysFromDateTime(from), dayOut = values::daysFromDateTime(to);
+                table.addRow({name, dayIn, dayOut, (dayOut - dayIn) * 24.0});
+            }
+        }
+    }
+    table.addRow({names.last(), values::daysFromDateTime(QDateTime(start.addDays(14), QTime(8, 2))), QVariant(), QVariant()});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTextStream err(stderr);
+    if (argc != 3) {
+        err << "usage: reportengine_demo <template.fr3> <output.pdf>\n";
+        return 2;
+    }
+    TableDataSource attendance;
+    fillAttendance(attendance);
+    try {
+        Report report;
+        report.loadFromFile(QString::fromLocal8Bit(argv[1]));
+        report.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        report.setVariable("varDateTime", quotedVariableValue("19/02/2024 17:45:00"));
+        report.setVariable("varDateFrom", quotedVariableValue("05/02/2024"));
+        report.setVariable("varDateTo", quotedVariableValue("18/02/2024"));
+        report.setDataSource("frxDBDataset1", &attendance);
+        report.prepare();
+        exportPdf(report.prepared(), QString::fromLocal8Bit(argv[2]));
+        err << report.prepared().pages.size() << " pages written to " << argv[2] << "\n";
+    } catch (const ReportError& e) {
+        err << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
