@@ -152,6 +152,22 @@ void saveIconSheet(const QString& folder) {
     splash.save(folder + "/logo.png");
 }
 
+void saveStrips(const QList<QPixmap>& strips, const QStringList& styles, const QString& folder) {
+    if (strips.isEmpty()) return;
+    const int columns = 2, labelHeight = 18;
+    const QSize cell(strips[0].width(), strips[0].height() + labelHeight);
+    QPixmap sheet(cell.width() * columns + 10, cell.height() * ((strips.size() + 1) / columns) + 10);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < strips.size(); ++i) {
+        const QPoint at(5 + (i % columns) * cell.width(), 5 + (i / columns) * cell.height());
+        painter.drawText(QRect(at, QSize(cell.width(), labelHeight)), Qt::AlignLeft | Qt::AlignVCenter, styles[i]);
+        painter.drawPixmap(at + QPoint(0, labelHeight), strips[i]);
+    }
+    painter.end();
+    sheet.save(folder + "/all-styles.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +178,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
     const QStringList styles = args.size() > 1 ? args.mid(1) : RibbonStyles::names();
 
+    // One strip per look, the Home page with its upper board edge, stacked for side-by-side judging.
+    QList<QPixmap> strips;
     for (const QString& style : styles) {
         QMainWindow window;
         Ribbon* ribbon = buildRibbon();
@@ -176,9 +194,18 @@ int main(int argc, char** argv) {
             ribbon->setCurrentTab(tab->objectName());
             app.processEvents();
             QString file = QString("%1/%2-%3.png").arg(folder, style, tab->title());
-            window.grab().save(file.replace(' ', '_'));
+            const QPixmap shot = window.grab();
+            shot.save(file.replace(' ', '_'));
+            if (tab->objectName() == "tabHome") strips << shot.copy(0, 0, 560, 160);
         }
+        QMenu* help = ribbon->findChild<QToolButton*>("btnHelp")->menu();
+        help->popup(QPoint(0, 0));
+        help->setActiveAction(help->actions().value(1));
+        app.processEvents();
+        help->grab().save(QString("%1/%2-menu.png").arg(folder, style).replace(' ', '_'));
+        help->hide();
     }
+    saveStrips(strips, styles, folder);
     saveIconSheet(folder);
     return 0;
 }

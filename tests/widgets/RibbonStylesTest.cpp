@@ -86,7 +86,10 @@ TEST(RibbonStyles, AppliedSheetPaintsTheRibbonPageAndButtons) {
         QMainWindow window;
         auto* ribbon = new Ribbon;
         RibbonTab* tab = ribbon->addTab("tabHome", "Home");
-        tab->addGroup("grpBoard", "Board")->addButton("btnRefresh", "&Refresh", "Reload", presenzoIcon("refresh"));
+        QToolButton* refresh =
+            tab->addGroup("grpBoard", "Board")->addButton("btnRefresh", "&Refresh", "Reload", presenzoIcon("refresh"));
+        refresh->setCheckable(true);
+        refresh->setChecked(true);
         window.setMenuWidget(ribbon);
         window.resize(600, 300);
         RibbonStyles::applyStyle(&window, name);
@@ -102,7 +105,14 @@ TEST(RibbonStyles, AppliedSheetPaintsTheRibbonPageAndButtons) {
         const QImage strip = ribbon->grab().toImage();
         EXPECT_EQ(strip.pixelColor(strip.width() - 5, 2), look.tabStrip);
         EXPECT_EQ(window.palette().color(QPalette::Window), look.windowBackground);
-        EXPECT_EQ(ribbon->findChild<QToolButton*>("btnRefresh")->palette().color(QPalette::ButtonText), look.text);
+        EXPECT_EQ(refresh->palette().color(QPalette::ButtonText), look.text);
+
+        // A button that is down glows in the look's pressed colour (below the gloss line).
+        const QColor glow = refresh->grab().toImage().pixelColor(3, refresh->height() * 2 / 3);
+        EXPECT_LT(std::abs(glow.red() - look.pressed.red()) + std::abs(glow.green() - look.pressed.green()) +
+                      std::abs(glow.blue() - look.pressed.blue()),
+                  40)
+            << glow.name().toStdString() << " vs " << look.pressed.name().toStdString();
     }
 }
 
