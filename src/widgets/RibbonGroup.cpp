@@ -28,8 +28,10 @@ RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent)
     : QWidget(parent), m_content(new QHBoxLayout), m_caption(new QLabel(caption, this)) {
     setAttribute(Qt::WA_StyledBackground);
     m_caption->setObjectName("ribbonGroupCaption");
-    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setTextFormat(Qt::PlainText);
+    // Fixed, so that the ribbon keeps its height whichever look draws a band behind the captions.
+    m_caption->setFixedHeight(m_caption->fontMetrics().height() + 4);
 
     auto* content = new QWidget(this);
     content->setMinimumHeight(ContentHeight);

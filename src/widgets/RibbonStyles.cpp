@@ -11,35 +11,36 @@ struct LookDef {
     const char *tabStrip, *ribbonTop, *ribbonBottom, *tabActive, *frame, *text, *groupCaption, *hover, *pressed,
         *windowBackground, *gridHeader, *gridHeaderText, *gridLine, *accent;
     bool flat;
+    bool captionBand;
     bool dark;
 };
 
 // Listed in the order the style box shows them.
 constexpr std::array<LookDef, 12> kLooks{{
     {"Office 2003 Blue", "#A9C6F1", "#EAF2FE", "#BDD5F7", "#F5F9FF", "#6F9BD8", "#0B2B64", "#1F4E9A", "#FFE39A",
-     "#FDB35E", "#D3E2F8", "#C8DBF7", "#0B2B64", "#9DBBE6", "", false, false},
+     "#FDB35E", "#D3E2F8", "#C8DBF7", "#0B2B64", "#9DBBE6", "", false, false, false},
     {"Office 2003 Classic", "#D4D0C8", "#FBFAF8", "#E2DFD8", "#FFFFFF", "#A7A398", "#000000", "#4A4A4A", "#C6D5EF",
-     "#93B0DE", "#D4D0C8", "#E6E3DC", "#000000", "#B8B4AA", "", true, false},
+     "#93B0DE", "#D4D0C8", "#E6E3DC", "#000000", "#B8B4AA", "", true, false, false},
     {"Office 2003 Olive", "#C6D29B", "#F7F9E6", "#CDD8A6", "#FBFCF1", "#8A9B59", "#2F3A12", "#4F6128", "#FFE39A",
-     "#FDB35E", "#DDE4C3", "#DCE4BC", "#2F3A12", "#AFBF85", "", false, false},
+     "#FDB35E", "#DDE4C3", "#DCE4BC", "#2F3A12", "#AFBF85", "", false, false, false},
     {"Office 2003 Silver", "#C4C4D5", "#FAFAFC", "#CDCDDC", "#FFFFFF", "#8E8EA8", "#26263A", "#50506A", "#FFE39A",
-     "#FDB35E", "#DEDEE8", "#E2E2EC", "#26263A", "#B0B0C6", "", false, false},
+     "#FDB35E", "#DEDEE8", "#E2E2EC", "#26263A", "#B0B0C6", "", false, false, false},
     {"Office 2007 Luna", "#BFDBFF", "#E7F0FB", "#C7DCF4", "#F3F8FE", "#8DB2E3", "#15428B", "#3E6AAA", "#FFE08A",
-     "#FBB85C", "#C9DEF7", "#DFEAF7", "#15428B", "#A3C3EA", "", false, false},
+     "#FBB85C", "#C9DEF7", "#DFEAF7", "#15428B", "#A3C3EA", "", false, true, false},
     {"Office 2007 Obsidian", "#1C1D20", "#53575F", "#2E3137", "#646973", "#0E0F11", "#F2F2F2", "#BFC6D1", "#7A5F27",
-     "#8F5A10", "#26282C", "#3C4048", "#F2F2F2", "#5D626C", "", false, true},
+     "#8F5A10", "#26282C", "#3C4048", "#F2F2F2", "#5D626C", "", false, true, true},
     {"Office 2007 Silver", "#D9DCE2", "#F6F7F9", "#D6DAE1", "#FFFFFF", "#A4ABB7", "#3A3F47", "#5A6170", "#FFE08A",
-     "#FBB85C", "#D0D4DC", "#EBEDF1", "#3A3F47", "#BCC2CC", "", false, false},
+     "#FBB85C", "#D0D4DC", "#EBEDF1", "#3A3F47", "#BCC2CC", "", false, true, false},
     {"Office 2010 Black", "#2B2B2B", "#6B6B6B", "#4A4A4A", "#707070", "#1A1A1A", "#FFFFFF", "#DADADA", "#6E5A2C",
-     "#8C6418", "#3A3A3A", "#555555", "#FFFFFF", "#777777", "", false, true},
+     "#8C6418", "#3A3A3A", "#555555", "#FFFFFF", "#777777", "", false, false, true},
     {"Office 2010 Blue", "#CFDDEE", "#F4F8FC", "#DCE7F5", "#FFFFFF", "#A7BAD3", "#1E395B", "#5C7596", "#FDE8A0",
-     "#F9C95F", "#DCE6F4", "#E9F0F9", "#1E395B", "#B6C8DF", "#2B579A", false, false},
+     "#F9C95F", "#DCE6F4", "#E9F0F9", "#1E395B", "#B6C8DF", "#2B579A", false, false, false},
     {"Office 2010 Silver", "#E4E7EB", "#FFFFFF", "#EEF0F3", "#FFFFFF", "#B9BEC6", "#3C3C3C", "#6A6F77", "#FDEFB9",
-     "#F8D27C", "#E9ECF0", "#F3F4F6", "#3C3C3C", "#C9CDD3", "#6A7A8C", false, false},
+     "#F8D27C", "#E9ECF0", "#F3F4F6", "#3C3C3C", "#C9CDD3", "#6A7A8C", false, false, false},
     {"Office XP", "#DBD8D1", "#F9F8F7", "#EAE8E4", "#FFFFFF", "#A6A29A", "#000000", "#5F5F5F", "#C1C7DA", "#98A3C4",
-     "#E4E2DD", "#EEEDEA", "#000000", "#C2BFB8", "", true, false},
+     "#E4E2DD", "#EEEDEA", "#000000", "#C2BFB8", "", true, false, false},
     {"WindowsXP", "#ECE9D8", "#FEFEFB", "#E3DFCB", "#FFFFFF", "#919B9C", "#000000", "#21449B", "#FDE7A8", "#F3BE5B",
-     "#ECE9D8", "#EBEADB", "#000000", "#C7C5B2", "#FFC83C", false, false},
+     "#ECE9D8", "#EBEADB", "#000000", "#C7C5B2", "#FFC83C", false, false, false},
 }};
 
 const LookDef* findLook(const QString& name) {
@@ -69,6 +70,7 @@ RibbonLook toLook(const LookDef& def) {
     look.gridText = QColor(Qt::black);
     if (*def.accent) look.accent = QColor(def.accent);
     look.flat = def.flat;
+    look.captionBand = def.captionBand;
     look.dark = def.dark;
     return look;
 }
@@ -111,14 +113,18 @@ QString ribbonSheet(const RibbonLook& l) {
     sheet += QStringLiteral("Ribbon QTabBar::tab:first { margin-left: 6px; }\n");
     sheet += QStringLiteral("Ribbon QTabBar::tab:hover:!selected { background: %1; border-color: %2; }\n")
                  .arg(css(withAlpha(l.tabActive, 110)), css(withAlpha(l.frame, 140)));
-    const QString topEdge = l.accent.isValid() ? QStringLiteral(" border-top: 2px solid %1;").arg(css(l.accent)) : "";
+    const QString topEdge =
+        l.accent.isValid() ? QStringLiteral(" border-top: 2px solid %1; padding-top: 3px;").arg(css(l.accent)) : "";
     sheet += QStringLiteral("Ribbon QTabBar::tab:selected { background: %1; border-color: %2;%3 }\n")
                  .arg(verticalGradient(l.tabActive, l.ribbonTop), css(l.frame), topEdge);
     sheet += QStringLiteral("RibbonTab { background: %1; border-top: 1px solid %2; border-bottom: 1px solid %3; }\n")
                  .arg(verticalGradient(l.ribbonTop, l.ribbonBottom), css(l.frame), css(l.frame.darker(110)));
     sheet += QStringLiteral("RibbonGroup { background: transparent; }\n");
     sheet +=
-        QStringLiteral("QLabel#ribbonGroupCaption { color: %1; background: transparent; }\n").arg(css(l.groupCaption));
+        QStringLiteral(
+            "QLabel#ribbonGroupCaption { color: %1; background: %2; border-radius: %3; padding: 0px 6px; }\n")
+            .arg(css(l.groupCaption),
+                 l.captionBand ? css(withAlpha(l.frame, l.dark ? 90 : 45)) : QStringLiteral("transparent"), radius);
     sheet += QStringLiteral("QFrame#ribbonSeparator { background: %1; border: none; }\n")
                  .arg(verticalGradient(withAlpha(l.frame, 0), l.frame));
     sheet += QStringLiteral("Ribbon QLabel { color: %1; }\n").arg(css(l.text));

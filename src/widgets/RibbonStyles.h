@@ -26,8 +26,9 @@ struct RibbonLook {
     QColor gridLine;
     QColor gridBase;  // board data cells
     QColor gridText;
-    QColor accent;      // top edge of the selected tab; invalid for none
-    bool flat = false;  // square, unshaded glows (the older looks)
+    QColor accent;             // top edge of the selected tab; invalid for none
+    bool flat = false;         // square, unshaded glows (the older looks)
+    bool captionBand = false;  // group captions on a tinted band
     bool dark = false;
 
     bool operator==(const RibbonLook&) const = default;
@@ -46,7 +47,8 @@ bool isKnown(const QString& name);
 RibbonLook lookFor(const QString& name);
 
 // Style sheet for a whole main window: its background, the ribbon, menus, table headers and lines,
-// the status bar. Dialogs the window owns keep the system colours.
+// the status bar. Dialogs the window owns keep the system window colours; their tables, menus and
+// status bars follow the look.
 QString styleSheetFor(const QString& name);
 QPalette paletteFor(const QString& name);
 

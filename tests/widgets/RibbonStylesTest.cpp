@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -114,6 +115,28 @@ TEST(RibbonStyles, AppliedSheetPaintsTheRibbonPageAndButtons) {
                   40)
             << glow.name().toStdString() << " vs " << look.pressed.name().toStdString();
     }
+}
+
+// Changing the look must not move the board: the ribbon keeps its height in every look.
+TEST(RibbonStyles, RibbonKeepsItsHeightInEveryLook) {
+    QMainWindow window;
+    auto* ribbon = new Ribbon;
+    RibbonGroup* group = ribbon->addTab("tabHome", "Home")->addGroup("grpBoard", "Board");
+    group->addButton("btnRefresh", "&Refresh", "Reload", presenzoIcon("refresh"));
+    auto* box = new QComboBox;
+    box->setObjectName("cboStyle");
+    group->addLabeledWidget("Style:", box);
+    window.setMenuWidget(ribbon);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QSet<int> heights;
+    for (const QString& name : kNames) {
+        RibbonStyles::applyStyle(&window, name);
+        QCoreApplication::processEvents();
+        heights << ribbon->height();
+    }
+    EXPECT_EQ(heights.size(), 1) << heights.values().size();
 }
 
 TEST(RibbonStyles, WindowTakesTheLookWhileItsDialogsKeepTheSystemColours) {
