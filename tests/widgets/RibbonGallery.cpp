@@ -177,6 +177,8 @@ int main(int argc, char** argv) {
     const QString folder = args.value(0, ".");
     QDir().mkpath(folder);
     const QStringList styles = args.size() > 1 ? args.mid(1) : RibbonStyles::names();
+    // Keep the pointer off the windows so no button or tab shows its hover glow.
+    QCursor::setPos(5000, 5000);
 
     // One strip per look, the Home page with its upper board edge, stacked for side-by-side judging.
     QList<QPixmap> strips;
@@ -189,7 +191,6 @@ int main(int argc, char** argv) {
         window.resize(940, 330);
         RibbonStyles::applyStyle(&window, style);
         window.show();
-        QCursor::setPos(window.mapToGlobal(QPoint(window.width() + 50, window.height() + 50)));
         for (RibbonTab* tab : ribbon->tabs()) {
             ribbon->setCurrentTab(tab->objectName());
             app.processEvents();
