@@ -27,7 +27,7 @@ bool IsPasswordHash(const QString& Stored) {
 }
 
 bool PasswordMatches(const QString& Stored, const QString& Password) {
-    if (!IsPasswordHash(Stored)) return Stored == Password;
+    if (!IsPasswordHash(Stored)) return Stored.trimmed() == Password.trimmed();
     InitSodium();
     const QByteArray hash = Stored.toLatin1();
     const QByteArray utf8 = Password.toUtf8();

@@ -11,5 +11,6 @@ QString HashPassword(const QString& Password);
 // Whether Stored is a hash this program wrote.
 bool IsPasswordHash(const QString& Stored);
 
-// Whether Password matches Stored: a hash is verified; any other stored text is compared exactly.
+// Whether Password matches Stored: a hash is verified; any other stored text is compared exactly
+// once blanks at either end of both are removed.
 bool PasswordMatches(const QString& Stored, const QString& Password);

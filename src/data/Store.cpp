@@ -22,7 +22,7 @@ TStore::~TStore() { Detach(); }
 void TStore::Attach(sqlite3* Db) {
     Detach();
     m_db = Db;
-    sqlite3_busy_timeout(m_db, qMin(BusyTimeoutMs, m_maxWaitMs));
+    sqlite3_busy_handler(m_db, &TStore::WaitForLock, this);
     sqlite3_extended_result_codes(m_db, 1);
     // Double-quoted text is made a constant by the dialect translation; SQLite's own habit of
     // reading an unknown double-quoted name as text stays off, so nothing depends on it.
@@ -31,9 +31,17 @@ void TStore::Attach(sqlite3* Db) {
     if (RegisterDialectFunctions(m_db) != SQLITE_OK) Throw();
 }
 
-void TStore::SetMaxWaitMs(int Ms) {
-    m_maxWaitMs = Ms;
-    if (m_db) sqlite3_busy_timeout(m_db, qMin(BusyTimeoutMs, m_maxWaitMs));
+void TStore::SetMaxWaitMs(int Ms) { m_maxWaitMs = Ms; }
+
+// SQLite's own busy time-out sleeps longer and longer between looks at the lock, so a process
+// that has waited a while keeps losing the lock to processes that just finished a statement.
+// Short, random naps give every waiting workstation the same chance.
+int TStore::WaitForLock(void* Store, int Count) {
+    auto* store = static_cast<TStore*>(Store);
+    if (Count == 0) store->m_waitStartedMs = ClockMs();
+    if (ClockMs() - store->m_waitStartedMs >= qMin(BusyTimeoutMs, store->m_maxWaitMs)) return 0;
+    QThread::usleep(500 + QRandomGenerator::global()->bounded(4500));
+    return 1;
 }
 
 void TStore::Detach() {

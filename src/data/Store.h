@@ -24,8 +24,8 @@ public:
 //
 // Several processes write the file at once. Every write runs inside BEGIN IMMEDIATE, which takes
 // the write lock up front: SQLite can then always wait for it instead of answering "database is
-// locked" to a reader that wants to become a writer. Waits use the connection's busy time-out
-// first, then back off and try again until MaxWaitMs has passed.
+// locked" to a reader that wants to become a writer. Each wait for the lock lasts up to
+// BusyTimeoutMs; then the statement backs off and tries again until MaxWaitMs has passed.
 class TStore {
 public:
     static constexpr int BusyTimeoutMs = 2000;
@@ -77,6 +77,7 @@ public:
     void Unregister(TQuery* Query);
 
 private:
+    static int WaitForLock(void* Store, int Count);
     void Begin();
     void Commit();
     void Rollback();
@@ -84,6 +85,7 @@ private:
 
     sqlite3* m_db = nullptr;
     int m_maxWaitMs = DefaultMaxWaitMs;
+    qint64 m_waitStartedMs = 0;
     QHash<QString, sqlite3_stmt*> m_idle;
     QList<QString> m_idleOrder;
     QHash<QString, QString> m_translations;

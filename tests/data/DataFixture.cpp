@@ -12,8 +12,9 @@ QString ConnectionStringFor(const QString& databasePath) {
            ";Mode = ReadWrite;Persist Security Info=False";
 }
 
-RawDb::RawDb(const QString& path) {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+RawDb::RawDb(const QString& path, bool create) {
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr) != SQLITE_OK)
         ADD_FAILURE() << "cannot open " << path.toStdString();
     sqlite3_busy_timeout(m_db, 5000);
 }

@@ -22,7 +22,7 @@ QString ConnectionStringFor(const QString& databasePath);
 // Runs statements on a file through a connection of its own, the way another workstation would.
 class RawDb {
 public:
-    explicit RawDb(const QString& path);
+    explicit RawDb(const QString& path, bool create = false);
     ~RawDb();
     void exec(const QString& sql);
     // The first column of the first row, or an invalid QVariant when there is none.
