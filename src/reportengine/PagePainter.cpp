@@ -27,14 +27,32 @@ void paintFrame(QPainter& painter, const Primitive& p) {
     if (p.frameSides & Frame::Bottom) painter.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-void paintText(QPainter& painter, const Primitive& p) {
+// Changing the painter's font or pen costs a state change in every output; most texts of a page
+// share both, so they are only set when they differ.
+struct TextState {
+    QFont font;
+    QColor color;
+    bool valid = false;
+};
+
+void paintText(QPainter& painter, const Primitive& p, TextState& state) {
     if (p.fill.isValid()) painter.fillRect(p.rect, p.fill);
     if (!p.lines.empty()) {
-        painter.setFont(p.font);
-        painter.setPen(p.textColor);
+        if (!state.valid || !p.font.isCopyOf(state.font)) {
+            painter.setFont(p.font);
+            state.font = p.font;
+        }
+        if (!state.valid || painter.pen().color() != p.textColor || painter.pen().style() != Qt::SolidLine ||
+            painter.pen().widthF() != 0.0) {
+            painter.setPen(QPen(p.textColor, 0.0));
+        }
+        state.valid = true;
         for (const auto& line : p.lines) painter.drawText(line.origin, line.text);
     }
-    paintFrame(painter, p);
+    if (p.frameSides != 0) {
+        paintFrame(painter, p);
+        state.valid = false;
+    }
 }
 
 void paintShape(QPainter& painter, const Primitive& p) {
@@ -55,9 +73,11 @@ void paintPage(QPainter& painter, const PreparedPage& page) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    TextState state;
     for (const auto& p : page.primitives) {
+        if (p.kind != Primitive::Kind::Text) state.valid = false;
         switch (p.kind) {
-            case Primitive::Kind::Text: paintText(painter, p); break;
+            case Primitive::Kind::Text: paintText(painter, p, state); break;
             case Primitive::Kind::Line:
                 painter.setPen(penFor(p));
                 painter.drawLine(p.rect.topLeft(), p.rect.bottomRight());

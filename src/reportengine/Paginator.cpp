@@ -336,6 +336,9 @@ QString Paginator::evaluateText(const ReportObject& o) {
         return o.compiledText->evaluate(*this, [&](const QVariant& v) { return formatValue(o, v); });
     } catch (const ReportError& e) {
         throw ReportError(QStringLiteral("%1: %2 in the text \"%3\"").arg(o.name, e.message(), o.text));
+    } catch (const std::exception& e) {
+        // The program's own functions fail with their own errors; the message still says where.
+        throw ReportError(QStringLiteral("%1: %2 in the text \"%3\"").arg(o.name, QString::fromUtf8(e.what()), o.text));
     }
 }
 

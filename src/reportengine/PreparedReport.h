@@ -21,6 +21,14 @@ struct TextLine {
 // top-left corner.
 struct Primitive {
     enum class Kind { Text, Line, Rect, RoundRect, Ellipse, Image };
+
+    Primitive() = default;
+    Primitive(const Primitive&) = default;
+    Primitive& operator=(const Primitive&) = default;
+    // QFont has no move, which would make vectors of primitives copy every page as they grow.
+    Primitive(Primitive&&) noexcept = default;
+    Primitive& operator=(Primitive&&) noexcept = default;
+
     Kind kind = Kind::Text;
     QRectF rect;  // a line runs from rect.topLeft() to rect.bottomRight()
     QColor fill;  // invalid: none

@@ -3,9 +3,13 @@
 namespace reportengine {
 
 const QFontMetricsF& TextLayout::metrics(const QFont& font) {
+    for (const auto& [known, metrics] : m_recent)
+        if (font.isCopyOf(known)) return *metrics;
     const QString key = font.key();
     auto it = m_metrics.find(key);
     if (it == m_metrics.end()) it = m_metrics.insert(key, std::make_shared<QFontMetricsF>(font));
+    if (m_recent.size() >= 32) m_recent.erase(m_recent.begin());
+    m_recent.emplace_back(font, *it);
     return **it;
 }
 

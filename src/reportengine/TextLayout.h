@@ -37,6 +37,9 @@ public:
 private:
     const QFontMetricsF& metrics(const QFont& font);
     QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
+    // Texts of one object share its font, so a copy check finds the metrics without building the
+    // font's key most of the time.
+    std::vector<std::pair<QFont, std::shared_ptr<QFontMetricsF>>> m_recent;
 };
 
 }  // namespace reportengine

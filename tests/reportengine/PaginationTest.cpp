@@ -285,6 +285,24 @@ TEST(Pagination, ErrorsNameTheObjectAndItsText) {
     }
 }
 
+TEST(Pagination, FailingUserFunctionStopsThePreparationWithItsMessage) {
+    TableDataSource data = numbers(3);
+    Report report;
+    report.loadFromXml(
+        fixtures::report(band("TfrxMasterData", "MasterData1", 100, 20,
+                              memo("Memo3", 0, 0, 300, 20, "[FormatTime('soon')]"), "DataSetName=\"d\"")));
+    report.setDataSource("d", &data);
+    report.setUserFunctionHandler([](const QString&, const QVariantList&) -> QVariant {
+        throw std::runtime_error("'soon' is not a valid date and time");
+    });
+    try {
+        report.prepare();
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), "Memo3: 'soon' is not a valid date and time in the text \"[FormatTime('soon')]\"");
+    }
+}
+
 TEST(Pagination, MissingDataSourceIsAnError) {
     Report report;
     report.loadFromXml(fixtures::report(band("TfrxMasterData", "MasterData1", 100, 20, memo("M", 0, 0, 300, 20, "x"),

@@ -18,8 +18,8 @@ namespace {
 // since 1899-12-30, hours as a number, the last interval of one employee still open.
 void fillAttendance(TableDataSource& table) {
     table.setFields({"employee_name", "time_in", "time_out", "hours"});
-    const QStringList names{"Ada Bergström", "Bruno Conti", "Chiara Esposito", "Daniel Okafor", "Elena Novak",
-                            "Farid Haddad",  "Greta Lindqvist"};
+    const QStringList names{"Ada Bergström", "Bruno Conti",  "Chiara Esposito", "Daniel Okafor",
+                            "Elena Novak",   "Farid Haddad", "Greta Lindqvist"};
     QRandomGenerator random(20240205);
     const QDate start(2024, 2, 5);
     for (const QString& name : names) {
@@ -36,7 +36,8 @@ void fillAttendance(TableDataSource& table) {
             }
         }
     }
-    table.addRow({names.last(), values::daysFromDateTime(QDateTime(start.addDays(14), QTime(8, 2))), QVariant(), QVariant()});
+    table.addRow(
+        {names.last(), values::daysFromDateTime(QDateTime(start.addDays(14), QTime(8, 2))), QVariant(), QVariant()});
 }
 
 }  // namespace
