@@ -42,6 +42,14 @@ QDateTime DaysToDateTime(double Days) {
     return QDateTime(DayCountEpoch().addDays(parts.wholeDays), QTime::fromMSecsSinceStartOfDay(int(parts.msOfDay)));
 }
 
-QDate DaysToDate(double Days) { return DaysToDateTime(Days).date(); }
+// Plain arithmetic, without a QDateTime: a local date-time would consult the time zone for every
+// value (slow when reading thousands of rows) and could move a time that falls in a DST gap.
+QDate DaysToDate(double Days) {
+    if (!std::isfinite(Days)) return {};
+    return DayCountEpoch().addDays(Split(Days).wholeDays);
+}
 
-QTime DaysToTime(double Days) { return DaysToDateTime(Days).time(); }
+QTime DaysToTime(double Days) {
+    if (!std::isfinite(Days)) return {};
+    return QTime::fromMSecsSinceStartOfDay(int(Split(Days).msOfDay));
+}

@@ -7,6 +7,7 @@
 
 #include "DataFixture.h"
 #include "data/DayCount.h"
+#include "data/DemoData.h"
 #include "data/Schema.h"
 #include "data/TempHours.h"
 
@@ -72,4 +73,41 @@ TEST(TempHoursTest, KeepsRowsInOrderWithNamesCutAndAwayFieldsEmpty) {
     EXPECT_EQ(hours.headerData(6, Qt::Horizontal).toString(), "MonthHoursAway");
     hours.Clear();
     EXPECT_EQ(hours.rowCount(), 0);
+}
+
+TEST(DemoDataTest, MakesAPlausibleBoardConsistentWithItsTimeAudit) {
+    ScopedServices services;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("presenzo.mdb");
+    const QDateTime wednesdayMorning(QDate(2026, 3, 11), QTime(10, 30));
+    CreateDemoDatabase(path, wednesdayMorning);
+    RawDb db(path);
+    EXPECT_EQ(db.value("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM employees WHERE employee_name NOT IN ('Administrator','Manager')").toInt(),
+              15);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM employees WHERE employee_name IN ('Administrator','Manager')").toInt(), 2);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM resources").toInt(), 4);
+    EXPECT_GE(db.value("SELECT COUNT(*) FROM messages").toInt(), 3);
+    // Ninety days of working days, ending this morning, never in the future.
+    const double now = DateTimeToDays(wednesdayMorning);
+    EXPECT_GE(db.value("SELECT COUNT(*) FROM time_audit WHERE employee_id IS NOT NULL").toInt(), 15 * 55);
+    EXPECT_NEAR(db.value("SELECT MIN(time_in) FROM time_audit").toDouble(), now - 89, 1.0);
+    EXPECT_LE(db.value("SELECT MAX(time_in) FROM time_audit").toDouble(), now);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM time_audit WHERE time_out < time_in OR time_out > " + QString::number(now))
+                  .toInt(),
+              0);
+    // The board agrees with the audit: exactly the people who are in have an open interval.
+    EXPECT_GT(db.value("SELECT COUNT(*) FROM employees WHERE checked_in=1").toInt(), 5);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM employees e WHERE checked_in=1 AND (SELECT COUNT(*) FROM time_audit t "
+                       "WHERE t.employee_id=e.id AND t.time_out IS NULL) <> 1")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM employees e WHERE checked_in=0 AND EXISTS (SELECT 1 FROM time_audit t "
+                       "WHERE t.employee_id=e.id AND t.time_out IS NULL)")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM resources r WHERE checked_in=1 AND (SELECT COUNT(*) FROM time_audit t "
+                       "WHERE t.resource_id=r.id AND t.time_out IS NULL) <> 1")
+                  .toInt(),
+              0);
 }

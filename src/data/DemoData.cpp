@@ -1,0 +1,240 @@
+#include "data/DemoData.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include "data/DayCount.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+#include "data/Store.h"
+
+namespace {
+
+const QStringList EmployeeNames{"Alice Moretti", "Ben Okafor",      "Chloe Dubois",    "Daniel Novak",
+                                "Elena Rossi",   "Farid Haddad",    "Grace Lindqvist", "Hugo Fernandes",
+                                "Isabel Cortez", "James Whitfield", "Keiko Tanaka",    "Liam O'Connor",
+                                "Maya Patel",    "Noah Schmidt",    "Olivia Brennan"};
+
+const QStringList ResourceNames{"Boardroom", "Meeting Room 2", "Pool Car (VX19 KRT)", "Projector"};
+
+const QStringList OutComments{"Client visit",    "Back after lunch", "Dentist",     "Working from home",
+                              "Training course", "At the bank",      "Site meeting"};
+
+constexpr int Days = 90;
+
+class DemoWriter {
+public:
+    DemoWriter(TStore& store, const QDateTime& now)
+        : m_store(store), m_query(store), m_now(now), m_random(quint32(now.date().toJulianDay())) {}
+
+    void WriteAll() {
+        const qint64 recorder = AddUser();
+        for (const QString& name : EmployeeNames) AddEmployee(name, recorder);
+        for (const char* special : {"Administrator", "Manager"}) {
+            Exec("INSERT INTO employees (employee_name) VALUES (:Name)", {{"Name", QString::fromLatin1(special)}});
+        }
+        for (int i = 0; i < ResourceNames.size(); ++i) AddResource(ResourceNames[i], i + 1, recorder);
+        AddMessages();
+    }
+
+private:
+    using Params = QList<QPair<QString, QVariant>>;
+
+    void Exec(const QString& sql, const Params& params) {
+        m_query.SetSQL(sql);
+        for (const auto& [name, value] : params) {
+            if (value.isNull())
+                m_query.SetNullParam(name);
+            else if (value.metaType().id() == QMetaType::QDateTime)
+                m_query.SetDateTimeParam(name, value.toDateTime());
+            else if (value.metaType().id() == QMetaType::Double)
+                m_query.SetParam(name, value.toDouble());
+            else if (value.metaType().id() == QMetaType::QString)
+                m_query.SetParam(name, value.toString());
+            else
+                m_query.SetParam(name, value.toLongLong());
+        }
+        m_query.ExecSQL();
+    }
+
+    qint64 LastId() { return sqlite3_last_insert_rowid(m_store.Handle()); }
+
+    int Between(int low, int high) { return int(m_random.bounded(low, high + 1)); }
+    bool Chance(int percent) { return Between(1, 100) <= percent; }
+    QDateTime At(const QDate& day, int minuteOfDay) {
+        return QDateTime(day, QTime(minuteOfDay / 60, minuteOfDay % 60));
+    }
+    static bool IsWorkingDay(const QDate& day) { return day.dayOfWeek() <= 5; }
+    static QDate NextWorkingDay(QDate day) {
+        do day = day.addDays(1);
+        while (!IsWorkingDay(day));
+        return day;
+    }
+
+    qint64 AddUser() {
+        Exec("INSERT INTO users (login_name, last_in, last_out) VALUES (:Name, :LastIn, NULL)",
+             {{"Name", QStringLiteral("reception")}, {"LastIn", At(m_now.date(), 7 * 60 + 30)}});
+        return LastId();
+    }
+
+    void AddInterval(const char* column, qint64 id, qint64 recorder, const QDateTime& in, const QDateTime& out) {
+        Exec(
+            QStringLiteral("INSERT INTO time_audit (%1, login_id, time_in, time_out) VALUES (:Id, :LoginId, :In, :Out)")
+                .arg(QLatin1String(column)),
+            {{"Id", id}, {"LoginId", recorder}, {"In", in}, {"Out", out.isValid() ? QVariant(out) : QVariant()}});
+    }
+
+    // One employee's days: arrival, often a lunch break, departure; now and then a day off.
+    void AddEmployee(const QString& name, qint64 recorder) {
+        Exec("INSERT INTO employees (employee_name, checked_in, security_level) VALUES (:Name, 0, 1)",
+             {{"Name", name}});
+        const qint64 id = LastId();
+        QDateTime lastOut;
+        bool inNow = false;
+        bool onLeave = false;
+        for (int back = Days - 1; back >= 0; --back) {
+            const QDate day = m_now.date().addDays(-back);
+            if (!IsWorkingDay(day)) continue;
+            if (Chance(7)) {
+                onLeave = back == 0;
+                continue;
+            }
+            QList<QPair<QDateTime, QDateTime>> intervals;
+            const int arrive = Between(7 * 60 + 45, 9 * 60 + 30);
+            const int leave = Between(16 * 60 + 30, 18 * 60 + 30);
+            if (Chance(60)) {
+                const int lunch = Between(12 * 60, 13 * 60);
+                intervals.append({At(day, arrive), At(day, lunch)});
+                intervals.append({At(day, lunch + Between(30, 60)), At(day, leave)});
+            } else {
+                intervals.append({At(day, arrive), At(day, leave)});
+            }
+            for (const auto& [in, out] : intervals) {
+                if (in > m_now) break;
+                const bool open = out > m_now;
+                AddInterval("employee_id", id, recorder, in, open ? QDateTime() : out);
+                inNow = open;
+                if (!open) lastOut = out;
+            }
+        }
+        WriteBoardRow("employees", id, inNow, lastOut, onLeave);
+    }
+
+    void WriteBoardRow(const char* table, qint64 id, bool in, const QDateTime& lastOut, bool onLeave) {
+        const QDate today = m_now.date();
+        QDate dateBack = today;
+        QTime timeBack(0, 0);
+        QString comment;
+        if (!in) {
+            if (onLeave) {
+                dateBack = today.addDays(Between(2, 6));
+                comment = QStringLiteral("On holiday");
+            } else if (m_now.time() < QTime(12, 0)) {
+                timeBack = QTime(Between(9, 11), 0);
+                comment = OutComments[Between(0, int(OutComments.size()) - 1)];
+            } else if (m_now.time() < QTime(16, 0)) {
+                timeBack = QTime(Between(13, 16), 0);
+                comment = OutComments[Between(0, int(OutComments.size()) - 1)];
+            } else {
+                dateBack = NextWorkingDay(today);
+                timeBack = QTime(9, 0);
+            }
+        }
+        const bool leftToday = lastOut.isValid() && lastOut.date() == today;
+        Exec(QStringLiteral("UPDATE %1 SET checked_in=:In, time_left=:TimeLeft, time_back=:TimeBack, "
+                            "date_back=:DateBack, comment=:Comment WHERE id=:Id")
+                 .arg(QLatin1String(table)),
+             {{"In", in ? 1 : 0},
+              {"TimeLeft", !in && leftToday ? TimeToDays(lastOut.time()) : 0.0},
+              {"TimeBack", in ? 0.0 : TimeToDays(timeBack)},
+              {"DateBack", in ? NoDateDays() : DateToDays(dateBack)},
+              {"Comment", comment},
+              {"Id", id}});
+    }
+
+    // Rooms and equipment are at their place during the working day except when someone takes
+    // them out for an hour or three.
+    void AddResource(const QString& name, qint64 managerId, qint64 recorder) {
+        Exec("INSERT INTO resources (resource_name, checked_in, manager_id) VALUES (:Name, 0, :Manager)",
+             {{"Name", name}, {"Manager", managerId}});
+        const qint64 id = LastId();
+        bool inNow = false;
+        QDateTime lastOut;
+        for (int back = Days - 1; back >= 0; --back) {
+            const QDate day = m_now.date().addDays(-back);
+            if (!IsWorkingDay(day)) continue;
+            int from = 8 * 60;
+            for (int booking = Between(0, 2); booking >= 0; --booking) {
+                const int to = booking == 0 ? 18 * 60 : qMin(17 * 60, from + Between(30, 240));
+                const QDateTime in = At(day, from), out = At(day, to);
+                if (in > m_now) break;
+                const bool open = out > m_now;
+                AddInterval("resource_id", id, recorder, in, open ? QDateTime() : out);
+                inNow = open;
+                if (!open) lastOut = out;
+                from = to + Between(60, 180);
+                if (from >= 18 * 60) break;
+            }
+        }
+        WriteBoardRow("resources", id, inNow, lastOut, false);
+    }
+
+    void AddMessages() {
+        const struct {
+            int to, from;
+            const char* subject;
+            const char* body;
+            int daysAgo;
+            bool read;
+        } messages[] = {
+            {1, 2, "Quarterly figures", "Could you send me the draft before Friday?\nThanks, Ben", 6, true},
+            {3, 1, "Boardroom", "I have booked the boardroom for Tuesday morning.", 4, true},
+            {5, 9, "Client call", "Mr Albers called, please ring him back.", 1, false},
+            {2, 12, "Van keys", "The keys for the pool car are at reception.", 2, true},
+            {7, 4, "Training", "Reminder: first-aid training on Thursday at 14:00.", 0, false},
+            {1, 15, "Leave request", "I would like to take the 3rd and 4th off.\nOlivia", 0, false},
+        };
+        for (const auto& m : messages) {
+            Exec(
+                "INSERT INTO messages (employee_to_id, employee_from_id, subject, message, time_sent, message_read) "
+                "VALUES (:To, :From, :Subject, :Message, :TimeSent, :Read)",
+                {{"To", m.to},
+                 {"From", m.from},
+                 {"Subject", QString::fromUtf8(m.subject)},
+                 {"Message", QString::fromUtf8(m.body)},
+                 {"TimeSent", m_now.addDays(-m.daysAgo).addSecs(-Between(600, 7200))},
+                 {"Read", m.read ? 1 : 0}});
+        }
+    }
+
+    TStore& m_store;
+    TQuery m_query;
+    QDateTime m_now;
+    QRandomGenerator m_random;
+};
+
+}  // namespace
+
+void CreateDemoDatabase(const QString& Path, const QDateTime& Now) {
+    CreateDatabaseFile(Path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(Path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw FileError(QStringLiteral("Could not open ") + Path);
+    }
+    try {
+        TStore store;
+        store.Attach(db);
+        DemoWriter writer(store, Now);
+        store.RunWrite([&] { writer.WriteAll(); });
+        store.Detach();
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(Path);
+        throw;
+    }
+    sqlite3_close(db);
+}
