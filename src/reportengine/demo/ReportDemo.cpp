@@ -1,4 +1,4 @@
-// Renders a report template over made-up attendance data to a PDF, to see how a template looks:
+// Renders a report template over made-up office data to a PDF, to see how a template looks:
 //   reportengine_demo <template.fr3> <output.pdf>
 #include <QApplication>
 #include <QDateTime>
@@ -40,6 +40,42 @@ void fillAttendance(TableDataSource& table) {
         {names.last(), values::daysFromDateTime(QDateTime(start.addDays(14), QTime(8, 2))), QVariant(), QVariant()});
 }
 
+void fillEmployees(TableDataSource& table) {
+    table.setFields({"employee_name", "checked_in", "time_left", "time_back", "date_back", "comment"});
+    const double noDate = values::daysFromDateTime(QDateTime(QDate(1, 1, 1), QTime(0, 0)));
+    auto time = [](int h, int m) { return (h * 60 + m) / 1440.0; };
+    auto date = [](int y, int mo, int d) { return values::daysFromDateTime(QDateTime(QDate(y, mo, d), QTime(0, 0))); };
+    table.addRow({"Ada Bergström", 1, 0.0, 0.0, noDate, ""});
+    table.addRow({"Bruno Conti", 0, time(11, 40), time(14, 0), noDate, "Client visit, Via Roma 12"});
+    table.addRow({"Chiara Esposito", 1, 0.0, 0.0, noDate, ""});
+    table.addRow(
+        {"Daniel Okafor", 0, time(16, 5), 0.0, date(2024, 2, 26), "Holiday; back on Monday. Urgent matters to Elena."});
+    table.addRow({"Elena Novak", 1, 0.0, 0.0, noDate, "Fire warden this week"});
+    table.addRow({"Farid Haddad", 0, time(9, 15), time(10, 30), noDate, "Dentist"});
+    table.addRow({"Greta Lindqvist", 0, time(8, 0), 0.0, date(2024, 2, 21),
+                  "Training course in Bologna, reachable by mobile phone in the breaks"});
+}
+
+void fillHours(TableDataSource& table) {
+    table.setFields({"EmployeeName", "DayHoursWorked", "WeekHoursWorked", "MonthHoursWorked", "DayHoursAway",
+                     "WeekHoursAway", "MonthHoursAway"});
+    const QStringList names{"Ada Bergström", "Bruno Conti", "Chiara Esposito", "Daniel Okafor", "Elena Novak"};
+    for (int i = 0; i < names.size(); ++i)
+        table.addRow({names[i], 6 + i % 3, 30 + 2 * i, 120 + 7 * i, QVariant(), QVariant(), QVariant()});
+}
+
+// The data a template reads: an hours report gets the hours table, a query over the time audit the
+// attendance rows, anything else the employees.
+void fillFor(const Report& report, TableDataSource& table) {
+    const QString sql = report.variableText("SQL").toString().toLower();
+    if (report.variableText("Hours").toString().compare("True", Qt::CaseInsensitive) == 0)
+        fillHours(table);
+    else if (sql.contains("time_audit"))
+        fillAttendance(table);
+    else
+        fillEmployees(table);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,16 +85,16 @@ int main(int argc, char** argv) {
         err << "usage: reportengine_demo <template.fr3> <output.pdf>\n";
         return 2;
     }
-    TableDataSource attendance;
-    fillAttendance(attendance);
+    TableDataSource data;
     try {
         Report report;
         report.loadFromFile(QString::fromLocal8Bit(argv[1]));
+        fillFor(report, data);
         report.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
         report.setVariable("varDateTime", quotedVariableValue("19/02/2024 17:45:00"));
         report.setVariable("varDateFrom", quotedVariableValue("05/02/2024"));
         report.setVariable("varDateTo", quotedVariableValue("18/02/2024"));
-        report.setDataSource("frxDBDataset1", &attendance);
+        report.setDataSource("frxDBDataset1", &data);
         report.prepare();
         exportPdf(report.prepared(), QString::fromLocal8Bit(argv[2]));
         err << report.prepared().pages.size() << " pages written to " << argv[2] << "\n";
