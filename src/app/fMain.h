@@ -87,6 +87,7 @@ private:
     void applyStyle(const QString& name);
     void selectSavedStyle();
     void refillFinder();
+    void applyColumnWidths();
     void showWarning(const QString& text);
     void Timer1Timer();
     void TrimMemoryTimerTimer();

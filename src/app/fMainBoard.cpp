@@ -19,6 +19,8 @@
 #include "data/Schema.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
+#include "settings/IniFile.h"
+#include "app/WindowPlacement.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
 #include "util/Messages.h"
@@ -117,11 +119,24 @@ void TForm1::RefreshControls() {
     cTimeLeftCol = layout.TimeLeftCol();
     cDateCol = layout.DateCol();
     cCommentCol = layout.CommentCol();
-    if (relayout) grdBoard->applyDefaultColumnWidths();
+    if (relayout) applyColumnWidths();
     lblWillReturnAt->update();
 
     refillFinder();
     LoadBoard();
+}
+
+// Built-in widths for a new column layout, then the user's saved widths when they were saved for
+// a board with the same columns.
+void TForm1::applyColumnWidths() {
+    grdBoard->applyDefaultColumnWidths();
+    if (!m_config->LoadGridSizes) return;
+    try {
+        if (IniFile(m_config->UserIniFile).keys(TConfig::MainGridSection).size() == board->columnCount())
+            LoadGridColumnWidths(grdBoard->horizontalHeader(), m_config->UserIniFile, TConfig::MainGridSection);
+    } catch (const AppError& error) {
+        showWarning(error.message());
+    }
 }
 
 void TForm1::refillFinder() {
@@ -145,7 +160,7 @@ void TForm1::LoadBoard() {
     LoadingGrid = true;
     grdBoard->setUpdatesEnabled(false);
     try {
-        board->setRows(LoadBoardRows(*m_dm, m_view, board->layout()));
+        board->setRows(LoadBoardRows(*m_dm, m_view, board->layout(), board->rowCount()));
     } catch (const AppError& error) {
         grdBoard->setUpdatesEnabled(true);
         LoadingGrid = false;

@@ -26,16 +26,17 @@ struct CloseOnExit {
 };
 }  // namespace
 
-QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout) {
+QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout, qsizetype expectedRows) {
     TQuery& q = dm.qry1;
     q.Close();
     q.SetSQL(loadStatement(kind));
     CloseOnExit closer{q};
     q.Open();
     QList<BoardRow> rows;
+    rows.reserve(expectedRows);
     for (; !q.Eof(); q.Next()) {
         BoardRow row;
-        row.ResourceID = QString::number(q.AsInteger(0));
+        row.RecordId = q.AsInteger(0);
         row.Name = q.AsString(1);
         row.In = q.AsInteger(2) == 1;
         if (!row.In) {
@@ -56,7 +57,7 @@ QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout)
 }
 
 QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout) {
-    if (row.ResourceID.isEmpty()) throw AppError(QObject::tr("This row has no record to save to."));
+    if (row.RecordId <= 0) throw AppError(QObject::tr("This row has no record to save to."));
     const bool goingOut = !row.In;
     const QTime timeBack = layout.IsSlotCol(row.SlotCol) ? layout.SlotTime(row.SlotCol) : QTime(0, 0);
     const QDate dateBack = row.DateBack.isValid() ? row.DateBack : QDate(1, 1, 1);
@@ -65,7 +66,7 @@ QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayo
 
     q.Close();
     q.SetSQL(QStringLiteral("SELECT checked_in FROM %1 WHERE id=:Id").arg(table));
-    q.SetParam("Id", row.ResourceID.toLongLong());
+    q.SetParam("Id", row.RecordId);
     bool storedIn = false;
     {
         CloseOnExit closer{q};
@@ -87,10 +88,10 @@ QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayo
     q.SetParam("TimeBack", TimeToDays(timeBack));
     q.SetParam("DateBack", DateToDays(dateBack));
     q.SetParam("Comment", row.Comment);
-    q.SetParam("Id", row.ResourceID.toLongLong());
+    q.SetParam("Id", row.RecordId);
     q.ExecSQL();
     q.Close();
 
-    UpdateTimeAudit(dm, row.ResourceID, kind == BoardKind::Employees, goingOut);
+    UpdateTimeAudit(dm, row.ResourceID(), kind == BoardKind::Employees, goingOut);
     return timeLeft;
 }

@@ -8,8 +8,9 @@
 class TDM;
 
 // Reads every row of the board's view from the database in the store's order, through qry1.
+// expectedRows sizes the list up front (the previous load's count is a good guess).
 // Throws DatabaseError.
-QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout);
+QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout, qsizetype expectedRows = 0);
 
 // Writes one row of the board and tells the time audit: an Out row closes the entity's open
 // interval, an In row opens a new one. The row is found by its id. The time of leaving is the

@@ -92,3 +92,19 @@ TEST_F(BoardHeaderTest, TheWindowShowsTheHeadersOfTheSettingsInTheUsersLocale) {
     EXPECT_EQ(form->grdBoard->horizontalHeader()->sectionSize(25), 151);
     EXPECT_FALSE(form->lblWillReturnAt->captionRect().isEmpty());
 }
+
+TEST_F(BoardHeaderTest, WidthsSavedForABoardWithMoreSlotsComeBackAfterTheConnection) {
+    shared({{"Scheduler", "Interval", "30"}});
+    start();
+    ASSERT_EQ(board().columnCount(), 26);
+    form->grdBoard->horizontalHeader()->resizeSection(25, 260);
+    form->grdBoard->horizontalHeader()->resizeSection(4, 40);
+    form->setDataModule(nullptr);
+    dm.reset();
+    form.reset();
+
+    start();
+    EXPECT_EQ(form->grdBoard->horizontalHeader()->sectionSize(25), 260);
+    EXPECT_EQ(form->grdBoard->horizontalHeader()->sectionSize(4), 40);
+    EXPECT_EQ(form->grdBoard->horizontalHeader()->sectionSize(3), 32);
+}
