@@ -719,6 +719,13 @@ TextTemplate::TextTemplate(const QString& text) : m_text(text) {
     if (!literal.isEmpty()) m_parts.push_back({literal, nullptr});
 }
 
+TextTemplate TextTemplate::literal(const QString& text) {
+    TextTemplate t;
+    t.m_text = text;
+    if (!text.isEmpty()) t.m_parts.push_back({text, nullptr});
+    return t;
+}
+
 TextTemplate::TextTemplate(TextTemplate&&) noexcept = default;
 TextTemplate& TextTemplate::operator=(TextTemplate&&) noexcept = default;
 TextTemplate::~TextTemplate() = default;

@@ -75,6 +75,8 @@ private:
 class TextTemplate {
 public:
     explicit TextTemplate(const QString& text = {});
+    // A text shown as it stands, brackets and all.
+    static TextTemplate literal(const QString& text);
     TextTemplate(TextTemplate&&) noexcept;
     TextTemplate& operator=(TextTemplate&&) noexcept;
     ~TextTemplate();

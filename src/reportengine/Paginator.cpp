@@ -38,6 +38,7 @@ bool Paginator::run() {
 
 void Paginator::preparePage(ReportPage& page) {
     m_page = &page;
+    for (auto& band : page.bands) band.ensureCompiled();
     buildStructure(page);
     checkCompileErrors(page);
     collectAggregates(page);

@@ -267,6 +267,7 @@ ReportObject readObject(const XmlNode& node) {
     o.formatKind = readEnum(node, QStringLiteral("DisplayFormat.Kind"), kFormatKinds, FormatKind::Text);
     o.formatString = node.attribute(QStringLiteral("DisplayFormat.FormatStr"));
     o.hideZeros = readBool(node, QStringLiteral("HideZeros"), false);
+    o.allowExpressions = readBool(node, QStringLiteral("AllowExpressions"), true);
     o.gapX = readNumber(node, QStringLiteral("GapX"), 2.0);
     o.gapY = readNumber(node, QStringLiteral("GapY"), 1.0);
     o.lineSpacing = readNumber(node, QStringLiteral("LineSpacing"), 2.0);
@@ -312,6 +313,7 @@ XmlNode writeObject(const ReportObject& o) {
             putEnum(n, QStringLiteral("DisplayFormat.Kind"), kFormatKinds, o.formatKind, FormatKind::Text);
             putText(n, QStringLiteral("DisplayFormat.FormatStr"), o.formatString);
             putBool(n, QStringLiteral("HideZeros"), o.hideZeros, false);
+            putBool(n, QStringLiteral("AllowExpressions"), o.allowExpressions, true);
             putNumber(n, QStringLiteral("GapX"), o.gapX, 2.0);
             putNumber(n, QStringLiteral("GapY"), o.gapY, 1.0);
             putNumber(n, QStringLiteral("LineSpacing"), o.lineSpacing, 2.0);
@@ -442,11 +444,13 @@ XmlNode marker(const QString& name) {
 }  // namespace
 
 void ReportObject::compile() {
+    compiledFrom = sourceKey();
     compiledText.reset();
     compiledCheck.reset();
     checkError.clear();
     if (kind == ObjectKind::Memo || kind == ObjectKind::SysMemo) {
-        compiledText = std::make_shared<TextTemplate>(effectiveText());
+        compiledText = std::make_shared<TextTemplate>(allowExpressions ? TextTemplate(effectiveText())
+                                                                       : TextTemplate::literal(effectiveText()));
     } else if (kind == ObjectKind::CheckBox) {
         QString source = checkExpression;
         if (source.isEmpty() && !dataField.isEmpty())
@@ -460,10 +464,27 @@ void ReportObject::compile() {
     }
 }
 
+void ReportObject::ensureCompiled() {
+    if (compiledFrom != sourceKey()) compile();
+}
+
+QString ReportObject::sourceKey() const {
+    if (kind == ObjectKind::CheckBox) return checkExpression + QChar(0x1F) + dataSetName + QChar(0x1F) + dataField;
+    return effectiveText() + (allowExpressions ? QStringLiteral("\x1F1") : QStringLiteral("\x1F0"));
+}
+
 QString ReportObject::effectiveText() const {
     if (text.isEmpty() && !dataField.isEmpty() && !dataSetName.isEmpty())
         return QStringLiteral("[%1.\"%2\"]").arg(dataSetName, dataField);
     return text;
+}
+
+void Band::ensureCompiled() {
+    auto stale = [](const std::shared_ptr<Expression>& e, const QString& source) {
+        return e ? e->source() != source : !source.trimmed().isEmpty();
+    };
+    if (stale(compiledFilter, filter) || stale(compiledCondition, condition)) compile();
+    for (auto& o : objects) o.ensureCompiled();
 }
 
 void Band::compile() {

@@ -66,6 +66,7 @@ struct ReportObject {
     FormatKind formatKind = FormatKind::Text;
     QString formatString;
     bool hideZeros = false;
+    bool allowExpressions = true;
     double gapX = 2.0;
     double gapY = 1.0;
     double lineSpacing = 2.0;
@@ -89,11 +90,15 @@ struct ReportObject {
     std::shared_ptr<TextTemplate> compiledText;
     std::shared_ptr<Expression> compiledCheck;
     QString checkError;
+    QString compiledFrom;
 
     QString className() const { return node.name; }
-    // Compiles the text (or check expression) once; called after loading and after every change.
+    // Compiles the text (or check expression) once; called after loading, and again before a run
+    // when the text was changed since.
     void compile();
+    void ensureCompiled();
     QString effectiveText() const;
+    QString sourceKey() const;
 };
 
 struct Band {
@@ -121,6 +126,7 @@ struct Band {
     QString className() const { return node.name; }
     bool isData() const { return kind == BandKind::MasterData || kind == BandKind::DetailData; }
     void compile();
+    void ensureCompiled();
 };
 
 struct ReportPage {

@@ -15,6 +15,7 @@
 #include "reportengine/Report.h"
 #include "reportengine/ReportPreview.h"
 #include "reportengine/ReportPrinter.h"
+#include "reportengine/ReportProgress.h"
 #include "reportengine/ReportUi.h"
 
 using namespace reportengine;
@@ -179,4 +180,24 @@ TEST(ReportPrinter, PrintsTheChosenPageRange) {
 
     ui.printTo.clear();
     EXPECT_FALSE(printWithDialog(report, nullptr));
+}
+
+TEST(ReportProgress, PreparesAndOpensANonModalPreview) {
+    TableDataSource data({"name"});
+    for (int i = 1; i <= 500; ++i) data.addRow({QString("Person %1").arg(i)});
+    Report report;
+    report.loadFromXml(fixtures::report(
+        band("TfrxMasterData", "MasterData1", 100, 20, memo("N", 0, 0, 300, 20, "[d.\"name\"]"), "DataSetName=\"d\"")));
+    report.setDataSource("d", &data);
+    ASSERT_TRUE(prepareWithProgress(report, nullptr));
+    EXPECT_EQ(fixtures::allTexts(report.prepared()).size(), 500);
+
+    QWidget owner;
+    previewReport(report, &owner);
+    auto* preview = owner.findChild<ReportPreview*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(preview->isModal());
+    EXPECT_EQ(preview->pageCount(), int(report.prepared().pages.size()));
+    preview->close();
 }
