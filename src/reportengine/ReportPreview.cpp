@@ -2,11 +2,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -42,6 +42,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_view = new PageView(m_scroll);
     m_scroll->setWidget(m_view);
+    m_scroll->viewport()->installEventFilter(this);
     setCentralWidget(m_scroll);
     buildToolBar();
     resize(900, 1000);
@@ -171,9 +172,11 @@ void ReportPreview::cboZoomChanged(int index) {
     applyZoom();
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (m_zoomMode != ZoomMode::Percent) applyZoom();
+// The fitting zooms follow the room the page has, which is known only once the viewport is laid out.
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoomMode != ZoomMode::Percent)
+        applyZoom();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool ReportPreview::findNext(const QString& text) {

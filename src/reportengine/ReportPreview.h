@@ -31,7 +31,7 @@ public:
     bool findNext(const QString& text);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class ZoomMode { PageWidth, WholePage, Percent };
