@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,6 +35,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(tmrSaveHTMLSchedule, &QTimer::timeout, this, &TForm1::tmrSaveHTMLScheduleTimer);
 
     m_config = std::make_unique<TConfig>();
+    placeForFirstStart();
     buildRibbon();
     buildCentralArea();
     FormCreate();
@@ -76,6 +79,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
     Timer1->stop();
     TrimMemoryTimer->stop();
     QMainWindow::closeEvent(event);
+}
+
+// Where the window opens before any placement was saved: most of the screen, centred.
+void TForm1::placeForFirstStart() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    resize(qMin(1180, area.width() - 60), qMin(760, area.height() - 60));
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void TForm1::showWarning(const QString& text) { ShowMessageBox(text, mb::MB_ICONWARNING); }

@@ -81,6 +81,7 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void placeForFirstStart();
     void buildRibbon();
     void buildCentralArea();
     QFrame* buildConnectionErrorBar();

@@ -51,9 +51,21 @@ void BoardView::applyDefaultColumnWidths() {
     QHeaderView* header = horizontalHeader();
     header->resizeSection(0, NameWidth);
     for (int col = 1; col < layout.TimeLeftCol(); ++col) header->resizeSection(col, TickColumnWidth);
-    header->resizeSection(layout.TimeLeftCol(), TimeWidth);
-    header->resizeSection(layout.DateCol(), DateWidth);
+    header->resizeSection(layout.TimeLeftCol(), fittingWidth(TimeWidth, layout.TimeLeftCol(),
+                                                             BoardModel::TimeText(QTime(23, 59, 59))));
+    header->resizeSection(layout.DateCol(),
+                          fittingWidth(DateWidth, layout.DateCol(), BoardModel::DateText(QDate(2026, 12, 28))));
     header->resizeSection(layout.CommentCol(), CommentWidth);
+}
+
+// The built-in width, or more when the locale's longest time or date, or the column's title, would
+// not fit in it.
+int BoardView::fittingWidth(int builtIn, int col, const QString& sample) const {
+    constexpr int Padding = 14;
+    const int text = fontMetrics().horizontalAdvance(sample) + Padding;
+    const QString title = m_model->headerData(col, Qt::Horizontal).toString();
+    const int heading = horizontalHeader()->fontMetrics().horizontalAdvance(title) + Padding;
+    return qMax(builtIn, qMax(text, heading));
 }
 
 void BoardView::setRowHeight(int pixels) {

@@ -19,8 +19,8 @@ public:
     void setBoardModel(BoardModel* model);
     BoardModel* boardModel() const { return m_model; }
 
-    // The built-in widths: name 133, tick boxes 32, "Time left" and "Date to return" 75,
-    // "Comments" 151.
+    // The built-in widths: name 133, tick boxes 32, "Time left" and "Date to return" 75 (wider when
+    // the locale's times or dates need it), "Comments" 151.
     void applyDefaultColumnWidths();
     void setRowHeight(int pixels);
     void applyLook(const RibbonLook& look);
@@ -29,6 +29,8 @@ public:
     void showCell(const QModelIndex& index);
 
 private:
+    int fittingWidth(int builtIn, int col, const QString& sample) const;
+
     BoardModel* m_model = nullptr;
     BoardDelegate* m_delegate;
 };
