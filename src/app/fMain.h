@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <memory>
 
@@ -97,4 +98,5 @@ private:
     std::unique_ptr<TConfig> m_config;
     TDM* m_dm = nullptr;
     BoardKind m_view = BoardKind::Employees;
+    QFont m_layoutFont;  // the font the column widths were last fitted to
 };

@@ -114,7 +114,8 @@ void TForm1::RefreshControls() {
     m_config->AutoExport ? tmrSaveHTMLSchedule->start() : tmrSaveHTMLSchedule->stop();
 
     const SlotLayout layout(m_config->StartTime, m_config->EndTime, m_config->SchedInterval);
-    const bool relayout = layout.ColumnCount() != board->columnCount();
+    const bool relayout = layout.ColumnCount() != board->columnCount() || m_config->Font != m_layoutFont;
+    m_layoutFont = m_config->Font;
     board->setLayout(layout, Is24HourClock());
     cTimeLeftCol = layout.TimeLeftCol();
     cDateCol = layout.DateCol();

@@ -63,8 +63,7 @@ void BoardView::applyDefaultColumnWidths() {
 int BoardView::fittingWidth(int builtIn, int col, const QString& sample) const {
     constexpr int Padding = 14;
     const int text = fontMetrics().horizontalAdvance(sample) + Padding;
-    const QString title = m_model->headerData(col, Qt::Horizontal).toString();
-    const int heading = horizontalHeader()->fontMetrics().horizontalAdvance(title) + Padding;
+    const int heading = horizontalHeader()->sectionSizeHint(col) + Padding;
     return qMax(builtIn, qMax(text, heading));
 }
 
