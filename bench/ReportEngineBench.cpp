@@ -66,14 +66,11 @@ void BM_PrepareReport(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PrepareReport)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_PrepareReport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 namespace {
+
+// The share of the time that preparing takes, without the PDF.
 void BM_PrepareOnly(benchmark::State& state) {
     TableDataSource data;
     fill(data, int(state.range(0)));
@@ -83,4 +80,4 @@ void BM_PrepareOnly(benchmark::State& state) {
     for (auto _ : state) report.prepare();
 }
 }  // namespace
-BENCHMARK(BM_PrepareOnly)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PrepareOnly)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,9 @@ class Report {
 public:
     Report();
     ~Report();
+    // The compiled template holds the state of a run (its totals), so a report is never shared.
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
 
     void clear();
     void loadFromFile(const QString& path);

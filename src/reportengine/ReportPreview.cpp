@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,7 +222,7 @@ void ReportPreview::exportAs(const QString& caption, const QString& extension, c
         (m_report.title.isEmpty() ? QStringLiteral("report") : m_report.title) + QLatin1Char('.') + extension;
     QString path = reportUi().saveFileName(this, tr("Export to %1").arg(caption), suggested, filter);
     if (path.isEmpty()) return;
-    if (!path.contains(QLatin1Char('.'))) path += QLatin1Char('.') + extension;
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + extension;
     try {
         writer(m_report, path);
         statusBar()->showMessage(tr("Exported to %1").arg(path));

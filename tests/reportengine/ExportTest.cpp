@@ -2,13 +2,16 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ReportFixtures.h"
 #include "reportengine/Exporters.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
+#include "reportengine/ReportPrinter.h"
 
 using namespace reportengine;
 using fixtures::band;
@@ -139,6 +142,33 @@ TEST_F(ExportTest, PngWritesOnePicturePerPage) {
     for (int y = 0; y < first.height() && !inked; ++y)
         for (int x = 0; x < first.width() && !inked; ++x) inked = first.pixelColor(x, y) != QColor(Qt::white);
     EXPECT_TRUE(inked);
+}
+
+TEST(PaperSize, LandscapePagesStayLandscapeInPdfAndPrint) {
+    TableDataSource data({"n"});
+    data.addRow({1});
+    QByteArray xml = fixtures::report(
+        band("TfrxMasterData", "MasterData1", 100, 20, memo("N", 0, 0, 300, 20, "x"), "DataSetName=\"d\""));
+    xml.replace("PaperWidth=\"210\" PaperHeight=\"297\"",
+                "PaperWidth=\"297\" PaperHeight=\"210\" Orientation=\"poLandscape\"");
+    Report report;
+    report.loadFromXml(xml);
+    report.setDataSource("d", &data);
+    ASSERT_TRUE(report.prepare());
+    QTemporaryDir dir;
+    exportPdf(report.prepared(), dir.filePath("wide.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    printPages(report.prepared(), printer);
+    for (const QString& file : {dir.filePath("wide.pdf"), dir.filePath("printed.pdf")}) {
+        QProcess p;
+        p.start("pdfinfo", {file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(info.contains(QRegularExpression("Page size: +84[12](\\.[0-9]+)? x 595(\\.[0-9]+)? pts")))
+            << info.toStdString();
+    }
 }
 
 TEST_F(ExportTest, UnwritableTargetIsAnError) {
