@@ -15,6 +15,7 @@ QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout,
 // Writes one row of the board and tells the time audit: an Out row closes the entity's open
 // interval, an In row opens a new one. The row is found by its id. The time of leaving is the
 // current time when the database still held the row as In (a departure); an Out row saved again
-// keeps the time the board shows. Returns the time of leaving written (null for In rows).
+// keeps the time the board shows. The row and its interval are written in one transaction.
+// Returns the time of leaving written (null for In rows).
 // Throws DatabaseError, and AppError for a row without an id.
 QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout);

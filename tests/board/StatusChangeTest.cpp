@@ -157,8 +157,8 @@ TEST_F(StatusChangeTest, EditingACommentThroughItsEditorWritesIt) {
     EXPECT_EQ(stored(id).comment, "Back at two");
 }
 
-TEST_F(StatusChangeTest, ASaveThatFailsIsShownAndTheBoardKeepsWhatTheUserDid) {
-    addEmployee("Anna", true);
+TEST_F(StatusChangeTest, ASaveThatFailsIsShownWritesNothingAndTheBoardKeepsWhatTheUserDid) {
+    const qint64 id = addEmployee("Anna", true);
     start();
     sql("DROP TABLE time_audit");
     click(rowOf("Anna"), OutCol);
@@ -166,6 +166,8 @@ TEST_F(StatusChangeTest, ASaveThatFailsIsShownAndTheBoardKeepsWhatTheUserDid) {
     ASSERT_NE(prompts->lastMessage(), nullptr);
     EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
     EXPECT_TRUE(prompts->lastMessage()->text.contains("time_audit")) << prompts->lastMessage()->text.toStdString();
+    // The row and its interval go together: without the audit the row keeps its stored state.
+    EXPECT_EQ(stored(id).checkedIn, 1);
 }
 
 TEST_F(StatusChangeTest, TheResourceViewShowsAndWritesResources) {
