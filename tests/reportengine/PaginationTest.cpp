@@ -47,9 +47,10 @@ double footerTop(const PreparedPage& page) {
 void expectNothingOverlapsTheFooter(const PreparedReport& r) {
     for (size_t i = 0; i < r.pages.size(); ++i) {
         const double limit = footerTop(r.pages[i]);
-        for (const auto& b : r.pages[i].bands)
-            if (b.bandName != "PageFooter1")
-                EXPECT_LE(b.top + b.height, limit + 0.01) << b.bandName.toStdString() << " page " << i;
+        for (const auto& b : r.pages[i].bands) {
+            if (b.bandName == "PageFooter1") continue;
+            EXPECT_LE(b.top + b.height, limit + 0.01) << b.bandName.toStdString() << " page " << i;
+        }
         for (const auto& p : r.pages[i].primitives) {
             if (p.text.startsWith("Page ")) continue;
             for (const auto& line : p.lines) EXPECT_LE(line.origin.y(), limit) << "page " << i;
