@@ -21,7 +21,13 @@ QStringList TextLayout::breakLines(const QString& text, const QFont& font, doubl
     QStringList lines;
     if (text.isEmpty()) return lines;
     const QFontMetricsF& fm = metrics(font);
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    // A lone carriage return breaks the line too: templates end lines with one (HLTrim does).
+    QString normalized = text;
+    if (normalized.contains(QLatin1Char('\r'))) {
+        normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
     for (const QString& paragraph : paragraphs) {
         if (!wordWrap || fm.horizontalAdvance(paragraph) <= width) {
             lines << paragraph;

@@ -82,6 +82,20 @@ TEST(Primitives, TextsWithoutExpressionsAndChangedTexts) {
     EXPECT_EQ(fixtures::allTexts(report.prepared()), QStringList({"[not an expression]", "n = 10"}));
 }
 
+TEST(Primitives, CarriageReturnsAndLineFeedsBreakLines) {
+    TableDataSource data({"t"});
+    data.addRow({"one\rtwo\r\nthree\nfour"});
+    Report report;
+    report.loadFromXml(fixtures::report(band("TfrxMasterData", "MasterData1", 100, 20,
+                                             memo("T", 0, 0, 300, 20, "[d.\"t\"]", "StretchMode=\"smActualHeight\""),
+                                             "DataSetName=\"d\" Stretched=\"True\"")));
+    report.setDataSource("d", &data);
+    ASSERT_TRUE(report.prepare());
+    QStringList lines;
+    for (const auto& line : report.prepared().pages[0].primitives[0].lines) lines << line.text;
+    EXPECT_EQ(lines, QStringList({"one", "two", "three", "four"}));
+}
+
 TEST(Primitives, FunctionsAreRegisteredOnceByName) {
     Report report;
     report.registerFunction({"FormatTime", "function FormatTime(atime: TDateTime): string", "Userfunctions", "old"});
