@@ -113,7 +113,7 @@ void TForm1::cboStyleChange() {
 }
 
 void TForm1::applyStyle(const QString& name) {
-    setPalette(RibbonStyles::paletteFor(name));
-    setStyleSheet(RibbonStyles::styleSheetFor(name));
+    RibbonStyles::applyStyle(this, name);
     grdBoard->applyLook(RibbonStyles::lookFor(name));
+    lblWillReturnAt->setTextColour(RibbonStyles::lookFor(name).text);
 }

@@ -92,6 +92,7 @@ void BoardView::showCell(const QModelIndex& index) {
 
 SlotCaptionBar::SlotCaptionBar(BoardView* view, QWidget* parent) : QWidget(parent), m_view(view) {
     setObjectName("lblWillReturnAt");
+    setProperty(RibbonStyles::WindowTextProperty, true);
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
@@ -114,6 +115,11 @@ QRect SlotCaptionBar::captionRect() const {
     return QRect(viewportLeft() + first, 0, last - first, height());
 }
 
+void SlotCaptionBar::setTextColour(const QColor& colour) {
+    m_textColour = colour;
+    update();
+}
+
 int SlotCaptionBar::viewportLeft() const {
     return mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
 }
@@ -123,5 +129,6 @@ void SlotCaptionBar::paintEvent(QPaintEvent*) {
     if (area.isEmpty()) return;
     QPainter painter(this);
     painter.setClipRect(QRect(viewportLeft(), 0, m_view->viewport()->width(), height()));
+    painter.setPen(m_textColour);
     painter.drawText(area.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, tr("Will return at"));
 }

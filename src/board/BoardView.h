@@ -42,6 +42,9 @@ class SlotCaptionBar : public QWidget {
 public:
     explicit SlotCaptionBar(BoardView* view, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    // The caption stands on the window's background, so it takes the look's text colour.
+    void setTextColour(const QColor& colour);
+    QColor textColour() const { return m_textColour; }
     // Where the caption is drawn, in this widget's coordinates; empty when there are no slots.
     QRect captionRect() const;
 
@@ -52,4 +55,5 @@ private:
     int viewportLeft() const;
 
     BoardView* m_view;
+    QColor m_textColour{Qt::black};
 };

@@ -189,6 +189,8 @@ TEST(MainWindowTest, StyleBoxSelectsTheSavedStyleAndStoresTheChoice) {
         TForm1 form;
         EXPECT_EQ(form.cboStyle->currentText(), "Office 2007 Obsidian");
         EXPECT_EQ(form.palette(), RibbonStyles::paletteFor("Office 2007 Obsidian"));
+        // The caption over the slots stays readable on the dark window.
+        EXPECT_EQ(form.lblWillReturnAt->textColour(), RibbonStyles::lookFor("Office 2007 Obsidian").text);
         form.cboStyle->setCurrentIndex(form.cboStyle->findText("Office XP"));
         EXPECT_EQ(form.Config().ComponentStyle, "Office XP");
         EXPECT_EQ(IniFile(userIniOf(services)).readString("Options", "ComponentStyle", ""), "Office XP");
