@@ -32,7 +32,7 @@ int RunPresenzo(int argc, char** argv) {
     }
     splash.reset();
 
-    if (!dm->ConnectToDB()) form->showConnectionError(dm->ErrorMsg);
+    if (!dm->ConnectToDB()) form->showConnectionFailure();
     form->show();
     const int exitCode = PresenzoApplication::exec();
 

@@ -44,6 +44,8 @@ public:
     // Shows why the database could not be opened, with the ways out, above the board.
     void showConnectionError(const QString& text);
     void hideConnectionError();
+    // The data module's failure text, with the reason behind it.
+    void showConnectionFailure();
 
     void btnRefreshClick();
     void btnEmployeeViewClick();

@@ -102,6 +102,13 @@ void TForm1::showConnectionError(const QString& text) {
     pnlConnectionError->show();
 }
 
+void TForm1::showConnectionFailure() {
+    if (!m_dm) return;
+    QString text = m_dm->ErrorMsg;
+    if (!m_dm->ErrorDetail.isEmpty()) text += QStringLiteral("\n") + m_dm->ErrorDetail.trimmed();
+    showConnectionError(text);
+}
+
 void TForm1::hideConnectionError() { pnlConnectionError->hide(); }
 
 void TForm1::RefreshControls() {
@@ -208,7 +215,7 @@ void TForm1::btnChooseDataFolderClick() {
     if (folder.isEmpty()) return;
     m_config->UseDataPath(folder);
     if (!m_config->SaveMachineOptions()) return;
-    if (m_dm && !m_dm->ConnectToDB()) showConnectionError(m_dm->ErrorMsg);
+    if (m_dm && !m_dm->ConnectToDB()) showConnectionFailure();
 }
 
 void TForm1::btnCreateDatabaseClick() {
@@ -233,5 +240,5 @@ void TForm1::btnCreateDatabaseClick() {
         showWarning(error.message());
         return;
     }
-    if (m_dm && !m_dm->ConnectToDB()) showConnectionError(m_dm->ErrorMsg);
+    if (m_dm && !m_dm->ConnectToDB()) showConnectionFailure();
 }

@@ -87,7 +87,13 @@ bool TDM::ConnectToDB() {
     m_config.DatabasePath = DatabasePathOf(connectionString);
     if (Connect() && CheckTables()) {
         OSUserID.reset();
-        m_config.LoadOptions();
+        try {
+            m_config.LoadOptions();
+        } catch (const AppError& error) {
+            // A shared settings file that cannot be read, or holds a start or end time that is no
+            // time, must not keep anyone off the board: the values read before it stand.
+            emit Warning(error.message());
+        }
         try {
             RecordUserIn(*this);
         } catch (const AppError& error) {
@@ -95,6 +101,7 @@ bool TDM::ConnectToDB() {
         }
         emit Connected();
     } else {
+        ErrorDetail = ErrorMsg;
         ErrorMsg = QStringLiteral("Could not connect to") + " " + QString() + " " + "with" + " " + connectionString +
                    " " + "Please check your database settings.";
     }

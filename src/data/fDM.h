@@ -56,6 +56,9 @@ public:
 
     bool TablesExist = false;
     QString ErrorMsg;
+    // Why the last connection failed, in the store's or the table check's words (ErrorMsg holds
+    // the general text that replaces it).
+    QString ErrorDetail;
     int32_t RowsAffected = 0;
     DbErrorList LastErrors;  // of the last ExecuteQuery that failed
 

@@ -98,7 +98,13 @@ void TConfig::Initialize() {
     LoadUserOptions();
     LoadMachineOptions();
     ApplyLastImportPathFallback();
-    LoadOptions();
+    try {
+        LoadOptions();
+    } catch (const AppError& error) {
+        // Every workstation reads the shared file: a mistyped time in it must not stop them all
+        // from starting. The values read before the bad one stand; the rest keep their defaults.
+        prompts().messageBox(nullptr, error.message(), QStringLiteral("Warning"), mb::MB_ICONWARNING);
+    }
     AdminLoggedIn = !Security;
     SetShortDateFormat(NumericDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
 }

@@ -129,7 +129,7 @@ protected:
         form = std::make_unique<TForm1>();
         dm = std::make_unique<TDM>(form->Config());
         form->setDataModule(dm.get());
-        if (!dm->ConnectToDB()) form->showConnectionError(dm->ErrorMsg);
+        if (!dm->ConnectToDB()) form->showConnectionFailure();
         form->resize(1200, 600);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -268,6 +268,16 @@ TEST_F(StatusChangeTest, TheFinderHighlightsTheFirstMatchInAnyCase) {
     EXPECT_EQ(form->cboEmployee->count(), 3);
 }
 
+TEST_F(StatusChangeTest, ABadTimeInTheSharedFileIsShownAndTheBoardStillLoads) {
+    shared({{"Scheduler", "StartTime", "nine"}});
+    addEmployee("Anna", true);
+    start();
+    EXPECT_FALSE(form->pnlConnectionError->isVisible());
+    EXPECT_EQ(board().rowCount(), 1);
+    ASSERT_NE(prompts->lastMessage(), nullptr);
+    EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
+}
+
 TEST_F(StatusChangeTest, TheBoardModelPassesTheModelTester) {
     addEmployee("Anna", true);
     addEmployee("Daniel", false, QTime(9, 0), BackOn, LeftAt, "x");
@@ -287,7 +297,9 @@ TEST_F(StatusChangeTest, AFailedConnectionIsShownAboveTheBoardAndANewDatabaseCan
     broken.close();
     start();
     EXPECT_TRUE(form->pnlConnectionError->isVisible());
-    EXPECT_FALSE(form->lblConnectionError->text().isEmpty());
+    EXPECT_TRUE(form->lblConnectionError->text().startsWith("Could not connect to"));
+    EXPECT_TRUE(form->lblConnectionError->text().contains("not a database"))
+        << form->lblConnectionError->text().toStdString();
     EXPECT_EQ(board().rowCount(), 0);
 
     prompts->answers.enqueue(mb::IDYES);

@@ -296,11 +296,17 @@ TEST_F(ConfigTest, LanguageFileLivesUnderTheMachineLanguagesFolder) {
 
 TEST_F(ConfigTest, BadStartTimeStopsLoadingAndLeavesLaterValues) {
     useDataFolder("[Options]\nLanguage=Deutsch\nMinRowHeight=40\n[Scheduler]\nStartTime=half past\nInterval=15\n");
+    ScopedPrompts shown;
     TConfig config;
-    EXPECT_THROW(config.Initialize(), ConversionError);
+    // Start-up goes on with a warning: one mistyped time must not stop every workstation.
+    EXPECT_NO_THROW(config.Initialize());
+    EXPECT_EQ(shown->messages(), (QStringList{"Warning|'half past' is not a valid time"}));
     EXPECT_EQ(config.Language, "Deutsch");
     EXPECT_EQ(config.SchedInterval, 60);
     EXPECT_EQ(config.MinRowHeight, 24);
+    EXPECT_TRUE(config.AdminLoggedIn);
+    // Loading the shared file on its own still reports the error to its caller.
+    EXPECT_THROW(config.LoadOptions(), ConversionError);
 }
 
 TEST_F(ConfigTest, EveryStoredFieldSurvivesSaveAndLoad) {
