@@ -92,8 +92,6 @@ void TForm1::placeForFirstStart() {
 
 void TForm1::showWarning(const QString& text) { ShowMessageBox(text, mb::MB_ICONWARNING); }
 
-void TForm1::Timer1Timer() { LoadBoard(); }
-
 void TForm1::TrimMemoryTimerTimer() { TrimWorkingSet(); }
 
 // The schedule page is written by the HTML export, which this build does not include yet.

@@ -91,6 +91,7 @@ private:
     void applyStyle(const QString& name);
     void selectSavedStyle();
     void refillFinder();
+    bool reloadBoard(bool fromTimer);
     void applyColumnWidths();
     void showWarning(const QString& text);
     void Timer1Timer();
@@ -100,5 +101,7 @@ private:
     std::unique_ptr<TConfig> m_config;
     TDM* m_dm = nullptr;
     BoardKind m_view = BoardKind::Employees;
+    bool m_reloading = false;
+    bool m_timedReloadFailed = false;
     QFont m_layoutFont;  // the font the column widths were last fitted to
 };

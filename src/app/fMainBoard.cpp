@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -163,21 +164,39 @@ void TForm1::refillFinder() {
     }
 }
 
-void TForm1::LoadBoard() {
-    if (!m_dm || !m_dm->IsOpen()) return;
+void TForm1::LoadBoard() { reloadBoard(false); }
+
+bool TForm1::reloadBoard(bool fromTimer) {
+    if (!m_dm || !m_dm->IsOpen()) return false;
     LoadingGrid = true;
+    const int scrolledTo = grdBoard->verticalScrollBar()->value();
     grdBoard->setUpdatesEnabled(false);
+    QList<BoardRow> rows;
     try {
-        board->setRows(LoadBoardRows(*m_dm, m_view, board->layout(), board->rowCount()));
+        rows = LoadBoardRows(*m_dm, m_view, board->layout(), board->rowCount());
     } catch (const AppError& error) {
         grdBoard->setUpdatesEnabled(true);
         LoadingGrid = false;
-        showWarning(error.message());
-        return;
+        // A timer that keeps failing (the data folder is away) says so once, not every minute.
+        if (!fromTimer || !m_timedReloadFailed) showWarning(error.message());
+        if (fromTimer) m_timedReloadFailed = true;
+        return false;
     }
+    board->setRows(std::move(rows));
     iLastSelRow = -1;
+    grdBoard->verticalScrollBar()->setValue(scrolledTo);
     grdBoard->setUpdatesEnabled(true);
     LoadingGrid = false;
+    m_timedReloadFailed = false;
+    return true;
+}
+
+void TForm1::Timer1Timer() {
+    // A reload would close the editor and lose what is being typed; the next tick catches up.
+    if (grdBoard->isEditing() || m_reloading) return;
+    m_reloading = true;
+    reloadBoard(true);
+    m_reloading = false;
 }
 
 void TForm1::SaveRowStatus(int r) {

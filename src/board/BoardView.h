@@ -27,6 +27,8 @@ public:
 
     // Makes a cell current and shows it without opening its editor.
     void showCell(const QModelIndex& index);
+    // Whether a cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
 
 private:
     int fittingWidth(int builtIn, int col, const QString& sample) const;

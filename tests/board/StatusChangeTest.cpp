@@ -3,6 +3,9 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "settings/Config.h"
@@ -307,4 +310,47 @@ TEST_F(StatusChangeTest, AFailedConnectionIsShownAboveTheBoardAndANewDatabaseCan
     EXPECT_FALSE(form->pnlConnectionError->isVisible());
     EXPECT_TRUE(dm->IsOpen());
     EXPECT_TRUE(QFile::exists(dbPath() + ".bak"));
+}
+
+TEST_F(StatusChangeTest, TheTimerNeverThrowsAwayWhatIsBeingTyped) {
+    shared({{"Options", "AutoRefresh", "1"}, {"Options", "RefreshRate", "1"}});
+    const qint64 id = addEmployee("Anna", false);
+    start();
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 1000);
+    form->Timer1->setInterval(5);
+
+    click(rowOf("Anna"), board().layout().CommentCol());
+    QPointer<QLineEdit> editor = form->grdBoard->findChild<QLineEdit*>("edtComment");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Back at");
+    sql(QString("UPDATE employees SET comment='changed elsewhere' WHERE id=%1").arg(id));
+    QTest::qWait(60);
+    ASSERT_FALSE(editor.isNull()) << "a timed reload closed the editor";
+    QTest::keyClicks(editor, " two");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(id).comment, "Back at two");
+    QTest::qWait(60);
+    EXPECT_EQ(board().row(rowOf("Anna")).Comment, "Back at two");
+}
+
+TEST_F(StatusChangeTest, AReloadKeepsTheScrollPositionAndAFailingTimerWarnsOnce) {
+    for (int i = 0; i < 80; ++i) addEmployee(QString("Employee %1").arg(i, 2, 10, QChar('0')), true);
+    start();
+    QScrollBar* scroll = form->grdBoard->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+    const int bottom = scroll->value();
+    form->LoadBoard();
+    EXPECT_EQ(scroll->value(), bottom);
+
+    sql("ALTER TABLE employees RENAME TO staff");
+    form->Timer1->start(5);
+    QTest::qWait(80);
+    EXPECT_EQ(prompts->messageCount(), 1);
+    form->Timer1->stop();
+    form->btnRefreshClick();
+    EXPECT_EQ(prompts->messageCount(), 2);
+    EXPECT_EQ(board().rowCount(), 80);
 }
