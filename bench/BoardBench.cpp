@@ -88,8 +88,7 @@ void BM_LoadBoardFloor(benchmark::State& state) {
             const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
             const double values = sqlite3_column_double(statement, 3) + sqlite3_column_double(statement, 4) +
                                   sqlite3_column_double(statement, 5);
-            const QString comment =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 6)));
+            const QString comment = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 6)));
             benchmark::DoNotOptimize(values);
             sum += name.size() + comment.size();
         }

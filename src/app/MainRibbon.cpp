@@ -25,8 +25,8 @@ void TForm1::buildRibbon() {
     RibbonGroup* schedule = home->addGroup("grpSchedule", tr("Schedule"));
     QToolButton* employees =
         schedule->addButton("btnEmployeeView", tr("&Employees"), tr("View daily calendar"), presenzoIcon("employees"));
-    QToolButton* resources =
-        schedule->addButton("btnResourceView", tr("Resources"), tr("View resource calendar"), presenzoIcon("resources"));
+    QToolButton* resources = schedule->addButton("btnResourceView", tr("Resources"), tr("View resource calendar"),
+                                                 presenzoIcon("resources"));
     schedule->makeExclusive({employees, resources});
     RibbonGroup* board = home->addGroup("grpBoard", tr("Board"));
     board->addButton("btnRefresh", tr("&Refresh"), tr("Save current calendar in HTML format"), presenzoIcon("refresh"));

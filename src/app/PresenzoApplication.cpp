@@ -20,7 +20,8 @@ void PresenzoApplication::applyProgramDefaults() {
     QApplication::setApplicationName(QStringLiteral("Quorvane Presenzo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Presenzo"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    if (QCoreApplication* app = QCoreApplication::instance()) app->setProperty("helpFile", QStringLiteral("Presenzo.chm"));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->setProperty("helpFile", QStringLiteral("Presenzo.chm"));
     // The program's faces are the Windows ones; elsewhere the closest installed faces stand in.
     for (const char* face : {"Segoe UI", "Tahoma"})
         QFont::insertSubstitutions(face, {"Noto Sans", "Cantarell", "DejaVu Sans", "Liberation Sans"});

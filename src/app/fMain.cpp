@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -12,6 +12,7 @@
 #include "board/BoardModel.h"
 #include "board/BoardView.h"
 #include "settings/Config.h"
+#include "util/Conversions.h"
 #include "util/Errors.h"
 #include "util/Files.h"
 #include "util/Messages.h"
@@ -50,6 +51,10 @@ void TForm1::FormCreate() {
     LoadingGrid = false;
     m_config->Initialize();
     RestoreWindowPlacement(this, m_config->UserIniFile);
+    // The columns of the settings as they stand, so the header reads right even before (or
+    // without) a connection.
+    board->setLayout(SlotLayout(m_config->StartTime, m_config->EndTime, m_config->SchedInterval), Is24HourClock());
+    grdBoard->applyDefaultColumnWidths();
     if (m_config->LoadGridSizes)
         LoadGridColumnWidths(grdBoard->horizontalHeader(), m_config->UserIniFile, TConfig::MainGridSection);
     grdBoard->setSelectionBehavior(QAbstractItemView::SelectItems);

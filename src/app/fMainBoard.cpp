@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/WindowPlacement.h"
 #include "app/fMain.h"
 #include "board/BoardModel.h"
 #include "board/BoardStore.h"
@@ -21,7 +22,6 @@
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
-#include "app/WindowPlacement.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
 #include "util/Messages.h"
@@ -67,8 +67,9 @@ QFrame* TForm1::buildConnectionErrorBar() {
     auto* bar = new QFrame;
     bar->setObjectName("pnlConnectionError");
     bar->setFrameShape(QFrame::StyledPanel);
-    bar->setStyleSheet(QStringLiteral("QFrame#pnlConnectionError { background: #fff4ce; border: 1px solid #e0c060; }"
-                                      "QFrame#pnlConnectionError QLabel { color: #4a3b00; }"));
+    bar->setStyleSheet(
+        QStringLiteral("QFrame#pnlConnectionError { background: #fff4ce; border: 1px solid #e0c060; }"
+                       "QFrame#pnlConnectionError QLabel { color: #4a3b00; }"));
     lblConnectionError = new QLabel(bar);
     lblConnectionError->setObjectName("lblConnectionError");
     lblConnectionError->setWordWrap(true);

@@ -51,10 +51,9 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     QLabel* maker = makeText(panel, "lblMaker", QStringLiteral("Quorvane®"), 23, true, MakerGreen);
     QLabel* product = makeText(panel, "lblProduct", QStringLiteral("Presenzo"), 32, true, MakerGreen);
     product->setAlignment(Qt::AlignCenter);
-    QLabel* notice = makeText(panel, "lblNotice",
-                              tr("Copyright © %1 Quorvane. Starting up, please wait...")
-                                  .arg(QDate::currentDate().year()),
-                              11, false, Qt::darkGray);
+    QLabel* notice = makeText(
+        panel, "lblNotice", tr("Copyright © %1 Quorvane. Starting up, please wait...").arg(QDate::currentDate().year()),
+        11, false, Qt::darkGray);
     notice->setAlignment(Qt::AlignCenter);
 
     auto* names = new QVBoxLayout;

@@ -92,7 +92,8 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const {
         if (col == 0 || col == m_layout.CommentCol()) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant(Qt::AlignCenter);
     }
-    if (role == Qt::EditRole && col == m_layout.TimeLeftCol()) return row.TimeLeft.isValid() ? row.TimeLeft : QTime(0, 0);
+    if (role == Qt::EditRole && col == m_layout.TimeLeftCol())
+        return row.TimeLeft.isValid() ? row.TimeLeft : QTime(0, 0);
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     if (col == 0) return row.Name;
     if (col == m_layout.TimeLeftCol()) return TimeText(row.TimeLeft);

@@ -12,7 +12,7 @@ struct BoardRow {
     QString Name;
     qint64 RecordId = 0;  // the row's id in employees or resources; 0 for none
     bool In = false;
-    int SlotCol = -1;    // the ticked slot column, or -1 for none
+    int SlotCol = -1;  // the ticked slot column, or -1 for none
     QTime TimeLeft;
     QDate DateBack;
     QString Comment;

@@ -51,8 +51,8 @@ void BoardView::applyDefaultColumnWidths() {
     QHeaderView* header = horizontalHeader();
     header->resizeSection(0, NameWidth);
     for (int col = 1; col < layout.TimeLeftCol(); ++col) header->resizeSection(col, TickColumnWidth);
-    header->resizeSection(layout.TimeLeftCol(), fittingWidth(TimeWidth, layout.TimeLeftCol(),
-                                                             BoardModel::TimeText(QTime(23, 59, 59))));
+    header->resizeSection(layout.TimeLeftCol(),
+                          fittingWidth(TimeWidth, layout.TimeLeftCol(), BoardModel::TimeText(QTime(23, 59, 59))));
     header->resizeSection(layout.DateCol(),
                           fittingWidth(DateWidth, layout.DateCol(), BoardModel::DateText(QDate(2026, 12, 28))));
     header->resizeSection(layout.CommentCol(), CommentWidth);
@@ -110,8 +110,8 @@ QRect SlotCaptionBar::captionRect() const {
     const QHeaderView* header = m_view->horizontalHeader();
     const SlotLayout& layout = model->layout();
     const int first = header->sectionViewportPosition(SlotLayout::FirstSlotCol);
-    const int last = header->sectionViewportPosition(layout.TimeLeftCol() - 1) +
-                     header->sectionSize(layout.TimeLeftCol() - 1);
+    const int last =
+        header->sectionViewportPosition(layout.TimeLeftCol() - 1) + header->sectionSize(layout.TimeLeftCol() - 1);
     return QRect(viewportLeft() + first, 0, last - first, height());
 }
 
@@ -120,9 +120,7 @@ void SlotCaptionBar::setTextColour(const QColor& colour) {
     update();
 }
 
-int SlotCaptionBar::viewportLeft() const {
-    return mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
-}
+int SlotCaptionBar::viewportLeft() const { return mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x(); }
 
 void SlotCaptionBar::paintEvent(QPaintEvent*) {
     const QRect area = captionRect();

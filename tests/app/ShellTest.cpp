@@ -48,8 +48,11 @@ void touch(const QString& fileName) {
 TEST(WindowPlacementTest, MaximizedWinsOverTheSavedBounds) {
     ScopedServices services;
     const QString ini = QDir(services.root()).filePath("placement.ini");
-    writeIni(ini, {{"Form1", "Left", "10"}, {"Form1", "Top", "20"}, {"Form1", "Width", "300"},
-                   {"Form1", "Height", "200"}, {"Form1", "Maximized", "1"}});
+    writeIni(ini, {{"Form1", "Left", "10"},
+                   {"Form1", "Top", "20"},
+                   {"Form1", "Width", "300"},
+                   {"Form1", "Height", "200"},
+                   {"Form1", "Maximized", "1"}});
     QWidget window;
     window.setObjectName("Form1");
     window.resize(640, 480);
@@ -67,13 +70,17 @@ TEST(WindowPlacementTest, BoundsOnAScreenAreUsedAndOffScreenWindowsAreCentred) {
     };
     const QList<Case> cases = {
         {30, 40, QPoint(30, 40)},
-        {screen.right() + 500, 40, QPoint(screen.x() + (screen.width() - 301) / 2, screen.y() + (screen.height() - 201) / 2)},
+        {screen.right() + 500, 40,
+         QPoint(screen.x() + (screen.width() - 301) / 2, screen.y() + (screen.height() - 201) / 2)},
         {-5000, -5000, QPoint(screen.x() + (screen.width() - 301) / 2, screen.y() + (screen.height() - 201) / 2)},
     };
     for (const Case& c : cases) {
         const QString ini = QDir(services.root()).filePath("placement.ini");
-        writeIni(ini, {{"Form1", "Left", QString::number(c.left)}, {"Form1", "Top", QString::number(c.top)},
-                       {"Form1", "Width", "301"}, {"Form1", "Height", "201"}, {"Form1", "Maximized", "0"}});
+        writeIni(ini, {{"Form1", "Left", QString::number(c.left)},
+                       {"Form1", "Top", QString::number(c.top)},
+                       {"Form1", "Width", "301"},
+                       {"Form1", "Height", "201"},
+                       {"Form1", "Maximized", "0"}});
         QWidget window;
         window.setObjectName("Form1");
         RestoreWindowPlacement(&window, ini);

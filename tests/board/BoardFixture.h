@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QVariant>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QFrame>
-#include <QFile>
 #include <memory>
 
 #include "ScriptedPrompts.h"
@@ -41,7 +41,8 @@ protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         CreateDatabaseFile(dbPath());
-        shared({{"Scheduler", "StartTime", "08:00:00"}, {"Scheduler", "EndTime", "17:00:00"},
+        shared({{"Scheduler", "StartTime", "08:00:00"},
+                {"Scheduler", "EndTime", "17:00:00"},
                 {"Scheduler", "Interval", "60"}});
     }
 
@@ -78,17 +79,19 @@ protected:
 
     qint64 addEmployee(const QString& name, bool in, QTime timeBack = {}, QDate dateBack = {}, QTime timeLeft = {},
                        const QString& comment = {}) {
-        return sql("INSERT INTO employees (employee_name,checked_in,time_back,date_back,time_left,comment) "
-                   "VALUES (?,?,?,?,?,?)",
-                   {name, in ? 1 : 0, timeBack.isValid() ? TimeToDays(timeBack) : 0.0,
-                    dateBack.isValid() ? DateToDays(dateBack) : NoDateDays(),
-                    timeLeft.isValid() ? TimeToDays(timeLeft) : 0.0, comment});
+        return sql(
+            "INSERT INTO employees (employee_name,checked_in,time_back,date_back,time_left,comment) "
+            "VALUES (?,?,?,?,?,?)",
+            {name, in ? 1 : 0, timeBack.isValid() ? TimeToDays(timeBack) : 0.0,
+             dateBack.isValid() ? DateToDays(dateBack) : NoDateDays(), timeLeft.isValid() ? TimeToDays(timeLeft) : 0.0,
+             comment});
     }
 
     qint64 addResource(const QString& name, bool in) {
-        return sql("INSERT INTO resources (resource_name,checked_in,time_back,date_back,time_left,comment) "
-                   "VALUES (?,?,0,?,0,'')",
-                   {name, in ? 1 : 0, NoDateDays()});
+        return sql(
+            "INSERT INTO resources (resource_name,checked_in,time_back,date_back,time_left,comment) "
+            "VALUES (?,?,0,?,0,'')",
+            {name, in ? 1 : 0, NoDateDays()});
     }
 
     void openInterval(qint64 employeeId, const QDateTime& since) {

@@ -49,7 +49,20 @@ TEST_F(StatusChangeTest, EveryStateChangeShowsStoresAndAuditsAsExpected) {
         {"In, untick In", true, InCol, false, -1, Now, Today, "", 0, QTime(0, 0), Today, Now, "", 0, 1},
         {"In, tick Out", true, OutCol, false, -1, Now, Today, "", 0, QTime(0, 0), Today, Now, "", 0, 1},
         {"Out, tick In", false, InCol, true, -1, {}, {}, "", 1, QTime(0, 0), {}, QTime(0, 0), "", 1, 0},
-        {"Out, untick Out", false, OutCol, true, Slot14, {}, {}, comment, 1, QTime(14, 0), {}, QTime(0, 0), comment, 1,
+        {"Out, untick Out",
+         false,
+         OutCol,
+         true,
+         Slot14,
+         {},
+         {},
+         comment,
+         1,
+         QTime(14, 0),
+         {},
+         QTime(0, 0),
+         comment,
+         1,
          0},
         {"Out, tick a slot", false, Slot10, false, Slot10, LeftAt, BackOn, comment, 0, QTime(10, 0), BackOn, LeftAt,
          comment, 0, 0},
@@ -61,7 +74,8 @@ TEST_F(StatusChangeTest, EveryStateChangeShowsStoresAndAuditsAsExpected) {
 
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        qint64 id = c.startIn ? addEmployee(c.name, true) : addEmployee(c.name, false, QTime(14, 0), BackOn, LeftAt, comment);
+        qint64 id =
+            c.startIn ? addEmployee(c.name, true) : addEmployee(c.name, false, QTime(14, 0), BackOn, LeftAt, comment);
         if (c.startIn) openInterval(id, QDateTime(Today, QTime(8, 0)));
         if (!form) start();
         form->LoadBoard();
@@ -86,8 +100,9 @@ TEST_F(StatusChangeTest, EveryStateChangeShowsStoresAndAuditsAsExpected) {
 
         EXPECT_EQ(count(QString("SELECT COUNT(*) FROM time_audit WHERE employee_id=%1 AND time_out IS NULL").arg(id)),
                   c.openIntervals);
-        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM time_audit WHERE employee_id=%1 AND time_out IS NOT NULL").arg(id)),
-                  c.closedIntervals);
+        EXPECT_EQ(
+            count(QString("SELECT COUNT(*) FROM time_audit WHERE employee_id=%1 AND time_out IS NOT NULL").arg(id)),
+            c.closedIntervals);
     }
     EXPECT_EQ(prompts->messageCount(), 0) << prompts->messages().join("\n").toStdString();
 }

@@ -27,8 +27,7 @@ QString ScriptedPrompts::openFileName(QWidget*, const QString& caption, const QS
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QStringList ScriptedPrompts::openFileNames(QWidget*, const QString& caption, const QString& folder,
-                                           const QString&) {
+QStringList ScriptedPrompts::openFileNames(QWidget*, const QString& caption, const QString& folder, const QString&) {
     shown.append({"openMany", folder, caption, 0});
     return manyAnswers.isEmpty() ? QStringList() : manyAnswers.dequeue();
 }

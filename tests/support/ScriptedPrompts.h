@@ -21,11 +21,11 @@ public:
     };
 
     QList<Shown> shown;
-    QQueue<int> answers;               // message-box answers, mb::ID*
-    QQueue<QString> fileAnswers;       // open/save/folder answers; "" means cancelled
-    QQueue<QStringList> manyAnswers;   // openFileNames answers
-    QQueue<QString> inputAnswers;      // input answers; a null QString means cancelled
-    QQueue<QFont> fontAnswers;         // font answers; none queued means cancelled
+    QQueue<int> answers;              // message-box answers, mb::ID*
+    QQueue<QString> fileAnswers;      // open/save/folder answers; "" means cancelled
+    QQueue<QStringList> manyAnswers;  // openFileNames answers
+    QQueue<QString> inputAnswers;     // input answers; a null QString means cancelled
+    QQueue<QFont> fontAnswers;        // font answers; none queued means cancelled
 
     // Messages shown, in order, as "caption|text".
     QStringList messages() const;
