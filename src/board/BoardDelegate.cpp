@@ -23,7 +23,7 @@ const BoardModel* boardOf(const QModelIndex& index) { return qobject_cast<const 
 BoardDelegate::BoardDelegate(QObject* parent)
     : QStyledItemDelegate(parent), m_pin(presenzoPixmap(QStringLiteral("pin"), QSize(PinSize, PinSize))) {}
 
-void BoardDelegate::setGridColours(const QColor&, const QColor& box) { m_boxColour = box; }
+void BoardDelegate::setBoxColour(const QColor& box) { m_boxColour = box; }
 
 void BoardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem plain(option);

@@ -16,7 +16,8 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-    void setGridColours(const QColor& line, const QColor& box);
+    // The outline of an empty tick box.
+    void setBoxColour(const QColor& box);
 
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

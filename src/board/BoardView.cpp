@@ -73,7 +73,7 @@ void BoardView::setRowHeight(int pixels) {
 }
 
 void BoardView::applyLook(const RibbonLook& look) {
-    m_delegate->setGridColours(look.gridLine, look.gridLine.darker(130));
+    m_delegate->setBoxColour(look.gridLine.darker(130));
     setStyleSheet(QStringLiteral("QTableView#grdBoard { gridline-color: %1; background: %2; color: %3; }"
                                  "QTableView#grdBoard QHeaderView::section { background: %4; color: %5;"
                                  " border: none; border-right: 1px solid %1; border-bottom: 1px solid %1; }")

@@ -97,3 +97,12 @@ qint64 DataTest::addResource(const QString& name) {
 double DataTest::todayAt(int hour, int minute) {
     return DateTimeToDays(QDateTime(services.clock().now.date(), QTime(hour, minute)));
 }
+
+void DataTest::addInterval(qint64 employeeId, const QDateTime& in, const QDateTime& out) {
+    TQuery& q = dm->qry1;
+    q.SetSQL("INSERT INTO time_audit (employee_id,time_in,time_out) VALUES (:Id,:TimeIn,:TimeOut)");
+    q.SetParam("Id", employeeId);
+    q.SetDateTimeParam("TimeIn", in);
+    q.SetDateTimeParam("TimeOut", out);
+    q.ExecSQL();
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -50,6 +51,8 @@ protected:
     QVariant value(const QString& sql);
     qint64 addEmployee(const QString& name);
     qint64 addResource(const QString& name);
+    // A time-audit interval of an employee; an invalid `out` leaves it open.
+    void addInterval(qint64 employeeId, const QDateTime& in, const QDateTime& out);
     // Day count for a time of the clock's current day.
     double todayAt(int hour, int minute = 0);
 

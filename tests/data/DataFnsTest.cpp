@@ -30,14 +30,6 @@ protected:
         q.SetParam("Id", id);
         q.ExecSQL();
     }
-    void addInterval(qint64 employeeId, const QDateTime& in, const QDateTime& out) {
-        TQuery& q = dm->qry1;
-        q.SetSQL("INSERT INTO time_audit (employee_id,time_in,time_out) VALUES (:Id,:TimeIn,:TimeOut)");
-        q.SetParam("Id", employeeId);
-        q.SetDateTimeParam("TimeIn", in);
-        q.SetDateTimeParam("TimeOut", out);
-        q.ExecSQL();
-    }
     QDateTime at(int day, int hour, int minute = 0) { return QDateTime(QDate(2026, 3, day), QTime(hour, minute)); }
 };
 

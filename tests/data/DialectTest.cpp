@@ -56,14 +56,6 @@ protected:
         exec("INSERT INTO employees (employee_name, comment) VALUES ('O''Brien', 'x')");
     }
     qint64 count(const QString& sql) { return value(sql).toLongLong(); }
-    void addInterval(int employeeId, const QDateTime& in, const QDateTime& out) {
-        TQuery& q = dm->qry1;
-        q.SetSQL("INSERT INTO time_audit (employee_id,time_in,time_out) VALUES (:Id,:TimeIn,:TimeOut)");
-        q.SetParam("Id", employeeId);
-        q.SetDateTimeParam("TimeIn", in);
-        q.SetDateTimeParam("TimeOut", out);
-        q.ExecSQL();
-    }
 };
 
 TEST_F(DialectOnFileTest, DeleteStarFromDeletesEveryRow) {
