@@ -5,6 +5,7 @@
 #include "app/PresenzoApplication.h"
 #include "app/fMain.h"
 #include "app/fSplash.h"
+#include "widgets/WidgetPrompts.h"
 #include "data/fDM.h"
 #include "platform/RunningMarker.h"
 
@@ -14,6 +15,7 @@ int RunPresenzo(int argc, char** argv) {
 
     PresenzoApplication app(argc, argv);
     InstallTerminateHandler();
+    installWidgetPrompts();
 
     auto splash = std::make_unique<TfrmSplash>();
     splash->showNow();

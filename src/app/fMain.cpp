@@ -50,6 +50,7 @@ void TForm1::FormCreate() {
     bChanged = false;
     LoadingGrid = false;
     m_config->Initialize();
+    showSettingsNotices();
     RestoreWindowPlacement(this, m_config->UserIniFile);
     // The columns of the settings as they stand, so the header reads right even before (or
     // without) a connection.
@@ -113,6 +114,12 @@ void TForm1::cboStyleChange() {
     m_config->ComponentStyle = cboStyle->currentIndex() < 0 ? QString() : cboStyle->currentText();
     applyStyle(m_config->ComponentStyle);
     m_config->SaveUserOptions();
+    showSettingsNotices();
+}
+
+void TForm1::showSettingsNotices() {
+    for (const SettingsNotice& notice : m_config->TakeNotices())
+        prompts().messageBox(this, notice.text, notice.caption, notice.warning ? mb::MB_ICONWARNING : mb::MB_OK);
 }
 
 void TForm1::applyStyle(const QString& name) {

@@ -94,6 +94,7 @@ private:
     bool reloadBoard(bool fromTimer);
     void applyColumnWidths();
     void showWarning(const QString& text);
+    void showSettingsNotices();
     void Timer1Timer();
     void TrimMemoryTimerTimer();
     void tmrSaveHTMLScheduleTimer();

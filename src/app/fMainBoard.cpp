@@ -234,7 +234,7 @@ void TForm1::btnChooseDataFolderClick() {
     const QString folder = prompts().existingFolder(this, tr("Choose the data folder"), m_config->DataPath);
     if (folder.isEmpty()) return;
     m_config->UseDataPath(folder);
-    if (!m_config->SaveMachineOptions()) return;
+    if (!m_config->SaveMachineOptions()) return showSettingsNotices();
     if (m_dm && !m_dm->ConnectToDB()) showConnectionFailure();
 }
 

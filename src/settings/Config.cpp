@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <optional>
+#include <utility>
 
 #include "platform/Services.h"
 #include "settings/IniFile.h"
 #include "settings/Localizer.h"
 #include "util/Errors.h"
 #include "util/Files.h"
-#include "util/Prompts.h"
 
 namespace {
 const QString MakerFolder = QStringLiteral("Quorvane/");
@@ -46,22 +46,17 @@ void makeFolder(const QString& path) {
     if (!path.isEmpty()) QDir().mkpath(path);
 }
 
-// The settings' failure boxes are plain: OK only, no icon, the file's own caption.
-void showPlainBox(const QString& text, const QString& caption) {
-    prompts().messageBox(nullptr, text, caption, mb::MB_OK);
-}
-
 // Reads the file as it is now, lets `fill` change it and writes it back whole, so the sections
 // this program does not know survive; a failure is shown under `caption`.
-template <typename Fill>
-bool saveSettingsFile(const QString& fileName, const QString& caption, Fill fill) {
+template <typename Fill, typename Report>
+bool saveSettingsFile(const QString& fileName, const QString& caption, Fill fill, Report report) {
     try {
         IniFile ini(fileName);
         fill(ini);
         ini.updateFile();
         return true;
     } catch (const AppError& error) {
-        showPlainBox(error.message(), caption);
+        report(error.message(), caption);
         return false;
     }
 }
@@ -103,11 +98,21 @@ void TConfig::Initialize() {
     } catch (const AppError& error) {
         // Every workstation reads the shared file: a mistyped time in it must not stop them all
         // from starting. The values read before the bad one stand; the rest keep their defaults.
-        prompts().messageBox(nullptr, error.message(), QStringLiteral("Warning"), mb::MB_ICONWARNING);
+        AddNotice(error.message(), QStringLiteral("Warning"), true);
     }
     AdminLoggedIn = !Security;
     SetShortDateFormat(NumericDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
 }
+
+void TConfig::AddNotice(const QString& text, const QString& caption, bool warning) {
+    m_notices.append({text, caption, warning});
+}
+
+std::function<void(const QString&, const QString&)> TConfig::noticeSink() {
+    return [this](const QString& text, const QString& caption) { AddNotice(text, caption); };
+}
+
+QList<SettingsNotice> TConfig::TakeNotices() { return std::exchange(m_notices, {}); }
 
 // Until the data folder is known the log lands in the current folder.
 QString TConfig::ErrorLogFile() const { return DataPath + ErrorLogName; }
@@ -171,7 +176,7 @@ void TConfig::LoadUserOptions() {
         ComponentStyle = ini.readString(Options, QStringLiteral("ComponentStyle"), QStringLiteral("Office 2010 Blue"));
         LoadGridSizes = ini.sectionExists(QString::fromLatin1(MainGridSection));
     } catch (const FileError& error) {
-        showPlainBox(error.message(), QStringLiteral("Write error"));
+        AddNotice(error.message(), QStringLiteral("Write error"));
         return;
     }
     // The data folder is not yet known on the first load; Initialize applies this after it is.
@@ -201,7 +206,7 @@ void TConfig::LoadMachineOptions() {
         }
         UseDataPath(DataPath);
     } catch (const FileError& error) {
-        showPlainBox(error.message(), QStringLiteral("Write error"));
+        AddNotice(error.message(), QStringLiteral("Write error"));
     }
 }
 
@@ -229,40 +234,46 @@ void TConfig::LoadOptions() {
 }
 
 bool TConfig::SaveOptions() {
-    return saveSettingsFile(DataPath + SettingsFileName, QStringLiteral("Global settings write error"),
-                            [this](IniFile& ini) {
-                                ini.writeString(Options, QStringLiteral("Language"), Language);
-                                ini.writeString(Options, QStringLiteral("HTMLSchedulePath"), HTMLSchedulePath);
-                                ini.writeTime(Scheduler, QStringLiteral("StartTime"), StartTime);
-                                ini.writeTime(Scheduler, QStringLiteral("EndTime"), EndTime);
-                                ini.writeInteger(Scheduler, QStringLiteral("Interval"), SchedInterval);
-                                ini.writeInteger(Options, QStringLiteral("MinRowHeight"), MinRowHeight);
-                                ini.writeBool(Options, QStringLiteral("AutoRefresh"), AutoRefresh);
-                                ini.writeInteger(Options, QStringLiteral("RefreshRate"), RefreshRate);
-                                ini.writeBool(Options, QStringLiteral("AutoExport"), AutoExport);
-                                ini.writeInteger(Options, QStringLiteral("ExportRate"), ExportRate);
-                                ini.writeBool(Options, QStringLiteral("Security"), Security);
-                                ini.writeInteger(Options, QStringLiteral("FontSize"), fontSizeOf(Font));
-                                ini.writeString(Options, QStringLiteral("Font"), Font.family());
-                                ini.writeInteger(Options, QStringLiteral("FontStyle"), FontStyleBits(Font));
-                                ini.writeInteger(Options, QStringLiteral("FontColor"), ColorToInt(FontColor));
-                                ini.writeFloat(QStringLiteral("Settings"), QStringLiteral("Build"), 4);
-                            });
+    return saveSettingsFile(
+        DataPath + SettingsFileName, QStringLiteral("Global settings write error"),
+        [this](IniFile& ini) {
+            ini.writeString(Options, QStringLiteral("Language"), Language);
+            ini.writeString(Options, QStringLiteral("HTMLSchedulePath"), HTMLSchedulePath);
+            ini.writeTime(Scheduler, QStringLiteral("StartTime"), StartTime);
+            ini.writeTime(Scheduler, QStringLiteral("EndTime"), EndTime);
+            ini.writeInteger(Scheduler, QStringLiteral("Interval"), SchedInterval);
+            ini.writeInteger(Options, QStringLiteral("MinRowHeight"), MinRowHeight);
+            ini.writeBool(Options, QStringLiteral("AutoRefresh"), AutoRefresh);
+            ini.writeInteger(Options, QStringLiteral("RefreshRate"), RefreshRate);
+            ini.writeBool(Options, QStringLiteral("AutoExport"), AutoExport);
+            ini.writeInteger(Options, QStringLiteral("ExportRate"), ExportRate);
+            ini.writeBool(Options, QStringLiteral("Security"), Security);
+            ini.writeInteger(Options, QStringLiteral("FontSize"), fontSizeOf(Font));
+            ini.writeString(Options, QStringLiteral("Font"), Font.family());
+            ini.writeInteger(Options, QStringLiteral("FontStyle"), FontStyleBits(Font));
+            ini.writeInteger(Options, QStringLiteral("FontColor"), ColorToInt(FontColor));
+            ini.writeFloat(QStringLiteral("Settings"), QStringLiteral("Build"), 4);
+        },
+        noticeSink());
 }
 
 bool TConfig::SaveMachineOptions() {
-    return saveSettingsFile(MachineIniFile, QStringLiteral("Machine settings write error"),
-                            [this](IniFile& ini) { ini.writeString(Options, QStringLiteral("DataPath"), DataPath); });
+    return saveSettingsFile(
+        MachineIniFile, QStringLiteral("Machine settings write error"),
+        [this](IniFile& ini) { ini.writeString(Options, QStringLiteral("DataPath"), DataPath); }, noticeSink());
 }
 
 bool TConfig::SaveUserOptions() {
-    return saveSettingsFile(UserIniFile, QStringLiteral("User settings write error"), [this](IniFile& ini) {
-        ini.writeBool(Defaults, QStringLiteral("ShowTips"), ShowTips);
-        ini.writeInteger(Defaults, QStringLiteral("StartingTip"), StartingTip);
-        ini.writeString(Defaults, QStringLiteral("LastImportPath"), LastImportPath);
-        ini.writeString(Defaults, QStringLiteral("LastLogin"), LastLogin);
-        ini.writeString(Options, QStringLiteral("ComponentStyle"), ComponentStyle);
-    });
+    return saveSettingsFile(
+        UserIniFile, QStringLiteral("User settings write error"),
+        [this](IniFile& ini) {
+            ini.writeBool(Defaults, QStringLiteral("ShowTips"), ShowTips);
+            ini.writeInteger(Defaults, QStringLiteral("StartingTip"), StartingTip);
+            ini.writeString(Defaults, QStringLiteral("LastImportPath"), LastImportPath);
+            ini.writeString(Defaults, QStringLiteral("LastLogin"), LastLogin);
+            ini.writeString(Options, QStringLiteral("ComponentStyle"), ComponentStyle);
+        },
+        noticeSink());
 }
 
 QString TConfig::ShortDateFormat() {

@@ -2,12 +2,22 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QTime>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TLocalizer;
+
+// Something the settings could not do, for the window that asked to show: the text and the
+// caption of its box, and whether it is a warning (else a plain box).
+struct SettingsNotice {
+    QString text;
+    QString caption;
+    bool warning = false;
+};
 
 // Security levels of an employee, as stored in employees.security_level.
 enum SecurityLevels { slNone = 0, slUser = 1, slManager = 2, slAdmin = 3 };
@@ -34,10 +44,14 @@ public:
     // that is not a time; values read before it keep their new contents.
     void LoadOptions();
 
-    // Each writes its file whole; a failure is shown with the file's caption and returns false.
+    // Each writes its file whole; a failure is added to the notices with the file's caption and
+    // returns false.
     bool SaveUserOptions();
     bool SaveMachineOptions();
     bool SaveOptions();
+
+    // What went wrong since the last call, oldest first; the caller shows them.
+    QList<SettingsNotice> TakeNotices();
 
     // The board's column widths live in the user file, section "MainGrid".
     static constexpr const char* MainGridSection = "MainGrid";
@@ -101,7 +115,10 @@ private:
     void LocateMachineDataPath();
     void MoveOldMachineFile();
     void ApplyLastImportPathFallback();
+    void AddNotice(const QString& text, const QString& caption, bool warning = false);
+    std::function<void(const QString&, const QString&)> noticeSink();
     QString ErrorLogFile() const;
 
     std::unique_ptr<TLocalizer> m_localizer;
+    QList<SettingsNotice> m_notices;
 };

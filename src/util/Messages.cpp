@@ -1,8 +1,5 @@
 #include "util/Messages.h"
 
-#include <QApplication>
-#include <QWidget>
-
 namespace {
 QString captionFor(int flags) {
     switch (flags) {
@@ -13,17 +10,14 @@ QString captionFor(int flags) {
         default: return {};
     }
 }
-
-// The boxes belong to the application: they sit over whichever of its windows is active.
-QWidget* applicationOwner() { return QApplication::activeWindow(); }
 }  // namespace
 
 int ShowMessageBox(const QString& Text, int Flags) {
-    return prompts().messageBox(applicationOwner(), Text, captionFor(Flags), Flags);
+    return prompts().messageBox(nullptr, Text, captionFor(Flags), Flags);
 }
 
 int ConfirmMessage(const QString& Text, int Buttons) {
-    return prompts().messageBox(applicationOwner(), Text, QStringLiteral("Confirmation"),
+    return prompts().messageBox(nullptr, Text, QStringLiteral("Confirmation"),
                                 Buttons | mb::MB_ICONQUESTION);
 }
 
@@ -36,5 +30,5 @@ QString GetADOErrorText(const DbErrorList& errors) {
 
 void ShowADOErrors(const DbErrorList& errors) {
     const QString text = GetADOErrorText(errors);
-    if (!text.isEmpty()) prompts().messageBox(applicationOwner(), text, QStringLiteral("Warning"), mb::MB_ICONWARNING);
+    if (!text.isEmpty()) prompts().messageBox(nullptr, text, QStringLiteral("Warning"), mb::MB_ICONWARNING);
 }

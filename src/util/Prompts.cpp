@@ -1,90 +1,33 @@
 #include "util/Prompts.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QFontDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace {
+std::unique_ptr<Prompts> makeNoWindowPrompts() { return std::make_unique<NoWindowPrompts>(); }
+
+std::unique_ptr<Prompts> (*&defaultFactory())() {
+    static std::unique_ptr<Prompts> (*factory)() = makeNoWindowPrompts;
+    return factory;
+}
+
 std::unique_ptr<Prompts>& current() {
-    static std::unique_ptr<Prompts> instance = std::make_unique<WidgetPrompts>();
+    static std::unique_ptr<Prompts> instance = defaultFactory()();
     return instance;
-}
-
-QMessageBox::Icon iconFor(int flags) {
-    switch (flags & mb::IconMask) {
-        case mb::MB_ICONSTOP: return QMessageBox::Critical;
-        case mb::MB_ICONQUESTION: return QMessageBox::Question;
-        case mb::MB_ICONWARNING: return QMessageBox::Warning;
-        case mb::MB_ICONINFORMATION: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
-    }
-}
-
-// Texts may break lines with carriage returns alone (the database error text does); a label only
-// breaks at line feeds.
-QString displayText(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QChar('\r'), QChar('\n'));
-    return text;
 }
 }  // namespace
 
 Prompts& prompts() { return *current(); }
 
 void setPrompts(std::unique_ptr<Prompts> replacement) {
-    current() = replacement ? std::move(replacement) : std::make_unique<WidgetPrompts>();
+    current() = replacement ? std::move(replacement) : defaultFactory()();
 }
 
-int WidgetPrompts::messageBox(QWidget* owner, const QString& text, const QString& caption, int flags) {
-    QMessageBox box(iconFor(flags), caption, displayText(text), QMessageBox::NoButton, owner);
-    box.setWindowModality(Qt::ApplicationModal);
-    switch (flags & mb::ButtonMask) {
-        case mb::MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case mb::MB_YESNOCANCEL:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case mb::MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        default: box.setStandardButtons(QMessageBox::Ok); break;
-    }
-    switch (box.exec()) {
-        case QMessageBox::Ok: return mb::IDOK;
-        case QMessageBox::Yes: return mb::IDYES;
-        case QMessageBox::No: return mb::IDNO;
-        default: return mb::IDCANCEL;
-    }
+void installDefaultPrompts(std::unique_ptr<Prompts> (*factory)()) {
+    defaultFactory() = factory ? factory : makeNoWindowPrompts;
+    current() = defaultFactory()();
 }
 
-QString WidgetPrompts::openFileName(QWidget* owner, const QString& caption, const QString& folder,
-                                    const QString& filter) {
-    return QFileDialog::getOpenFileName(owner, caption, folder, filter);
-}
-
-QStringList WidgetPrompts::openFileNames(QWidget* owner, const QString& caption, const QString& folder,
-                                         const QString& filter) {
-    return QFileDialog::getOpenFileNames(owner, caption, folder, filter);
-}
-
-QString WidgetPrompts::saveFileName(QWidget* owner, const QString& caption, const QString& fileName,
-                                    const QString& filter) {
-    return QFileDialog::getSaveFileName(owner, caption, fileName, filter);
-}
-
-QString WidgetPrompts::existingFolder(QWidget* owner, const QString& caption, const QString& folder) {
-    return QFileDialog::getExistingDirectory(owner, caption, folder);
-}
-
-bool WidgetPrompts::chooseFont(QWidget* owner, QFont& font, const QString& caption) {
-    bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, font, owner, caption);
-    if (ok) font = chosen;
-    return ok;
-}
-
-bool WidgetPrompts::inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) {
-    bool ok = false;
-    QString text = QInputDialog::getText(owner, caption, label, QLineEdit::Normal, value, &ok);
-    if (ok) value = text;
-    return ok;
+int NoWindowPrompts::messageBox(QWidget*, const QString& text, const QString& caption, int) {
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
+    return mb::IDCANCEL;
 }

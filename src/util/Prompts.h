@@ -40,20 +40,22 @@ public:
     virtual bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) = 0;
 };
 
-// The service in use. setPrompts(nullptr) restores the real dialogs.
+// The service in use. setPrompts(nullptr) restores the one installed by installDefaultPrompts
+// (at first the windowless one).
 Prompts& prompts();
 void setPrompts(std::unique_ptr<Prompts> replacement);
+// Makes the given factory the service that setPrompts(nullptr) returns to, and installs it.
+void installDefaultPrompts(std::unique_ptr<Prompts> (*factory)());
 
-// The real service: Qt's standard dialogs.
-class WidgetPrompts : public Prompts {
+// Used until the program installs its windowed service: writes each message to the error stream
+// and answers as if the user cancelled.
+class NoWindowPrompts : public Prompts {
 public:
     int messageBox(QWidget* owner, const QString& text, const QString& caption, int flags) override;
-    QString openFileName(QWidget* owner, const QString& caption, const QString& folder, const QString& filter) override;
-    QStringList openFileNames(QWidget* owner, const QString& caption, const QString& folder,
-                              const QString& filter) override;
-    QString saveFileName(QWidget* owner, const QString& caption, const QString& fileName,
-                         const QString& filter) override;
-    QString existingFolder(QWidget* owner, const QString& caption, const QString& folder) override;
-    bool chooseFont(QWidget* owner, QFont& font, const QString& caption) override;
-    bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) override;
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    bool chooseFont(QWidget*, QFont&, const QString&) override { return false; }
+    bool inputText(QWidget*, const QString&, const QString&, QString&) override { return false; }
 };

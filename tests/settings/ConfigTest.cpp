@@ -300,7 +300,12 @@ TEST_F(ConfigTest, BadStartTimeStopsLoadingAndLeavesLaterValues) {
     TConfig config;
     // Start-up goes on with a warning: one mistyped time must not stop every workstation.
     EXPECT_NO_THROW(config.Initialize());
-    EXPECT_EQ(shown->messages(), (QStringList{"Warning|'half past' is not a valid time"}));
+    const QList<SettingsNotice> notices = config.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].caption, "Warning");
+    EXPECT_EQ(notices[0].text, "'half past' is not a valid time");
+    EXPECT_TRUE(notices[0].warning);
+    EXPECT_EQ(shown->messageCount(), 0);
     EXPECT_EQ(config.Language, "Deutsch");
     EXPECT_EQ(config.SchedInterval, 60);
     EXPECT_EQ(config.MinRowHeight, 24);
@@ -385,7 +390,7 @@ TEST_F(ConfigTest, SavingKeepsTheSectionsOthersWrote) {
     EXPECT_FALSE(user.readBool("Defaults", "ShowTips", true));
 }
 
-TEST_F(ConfigTest, WriteFailuresShowThePlainBoxOfTheirFile) {
+TEST_F(ConfigTest, WriteFailuresBecomePlainNoticesOfTheirFile) {
     writeBytes(at("plain-file"), "x");
     const QString unwritable = at("plain-file/");
     const struct {
@@ -403,12 +408,17 @@ TEST_F(ConfigTest, WriteFailuresShowThePlainBoxOfTheirFile) {
         SCOPED_TRACE(c.caption);
         ScopedPrompts own;
         auto config = initialized();
+        config->TakeNotices();
         c.breakIt(*config);
         EXPECT_FALSE(c.save(*config));
-        ASSERT_EQ(own->messageCount(), 1);
-        EXPECT_EQ(own->lastMessage()->caption, c.caption);
-        EXPECT_EQ(own->lastMessage()->flags, mb::MB_OK);
-        EXPECT_TRUE(own->lastMessage()->text.contains(unwritable + "Presenzo.ini"));
+        const QList<SettingsNotice> notices = config->TakeNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices[0].caption, c.caption);
+        EXPECT_FALSE(notices[0].warning);
+        EXPECT_TRUE(notices[0].text.contains(unwritable + "Presenzo.ini"));
+        EXPECT_TRUE(config->TakeNotices().isEmpty());
+        // The settings show nothing themselves; the window that asked does.
+        EXPECT_EQ(own->messageCount(), 0);
     }
 }
 

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "util/Prompts.h"
+#include "widgets/WidgetPrompts.h"
 
 namespace {
 struct SeenBox {

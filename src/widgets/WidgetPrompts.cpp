@@ -1,0 +1,86 @@
+#include "widgets/WidgetPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+QMessageBox::Icon iconFor(int flags) {
+    switch (flags & mb::IconMask) {
+        case mb::MB_ICONSTOP: return QMessageBox::Critical;
+        case mb::MB_ICONQUESTION: return QMessageBox::Question;
+        case mb::MB_ICONWARNING: return QMessageBox::Warning;
+        case mb::MB_ICONINFORMATION: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+// Texts may break lines with carriage returns alone (the database error text does); a label only
+// breaks at line feeds.
+QString displayText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar('\r'), QChar('\n'));
+    return text;
+}
+
+// Boxes without an owner belong to the application: they sit over whichever of its windows is active.
+QWidget* ownerOrActive(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
+
+std::unique_ptr<Prompts> makeWidgetPrompts() { return std::make_unique<WidgetPrompts>(); }
+}  // namespace
+
+void installWidgetPrompts() { installDefaultPrompts(makeWidgetPrompts); }
+
+int WidgetPrompts::messageBox(QWidget* owner, const QString& text, const QString& caption, int flags) {
+    QMessageBox box(iconFor(flags), caption, displayText(text), QMessageBox::NoButton, ownerOrActive(owner));
+    box.setWindowModality(Qt::ApplicationModal);
+    switch (flags & mb::ButtonMask) {
+        case mb::MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case mb::MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case mb::MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok: return mb::IDOK;
+        case QMessageBox::Yes: return mb::IDYES;
+        case QMessageBox::No: return mb::IDNO;
+        default: return mb::IDCANCEL;
+    }
+}
+
+QString WidgetPrompts::openFileName(QWidget* owner, const QString& caption, const QString& folder,
+                                    const QString& filter) {
+    return QFileDialog::getOpenFileName(ownerOrActive(owner), caption, folder, filter);
+}
+
+QStringList WidgetPrompts::openFileNames(QWidget* owner, const QString& caption, const QString& folder,
+                                         const QString& filter) {
+    return QFileDialog::getOpenFileNames(ownerOrActive(owner), caption, folder, filter);
+}
+
+QString WidgetPrompts::saveFileName(QWidget* owner, const QString& caption, const QString& fileName,
+                                    const QString& filter) {
+    return QFileDialog::getSaveFileName(ownerOrActive(owner), caption, fileName, filter);
+}
+
+QString WidgetPrompts::existingFolder(QWidget* owner, const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(ownerOrActive(owner), caption, folder);
+}
+
+bool WidgetPrompts::chooseFont(QWidget* owner, QFont& font, const QString& caption) {
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, font, ownerOrActive(owner), caption);
+    if (ok) font = chosen;
+    return ok;
+}
+
+bool WidgetPrompts::inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) {
+    bool ok = false;
+    QString text = QInputDialog::getText(ownerOrActive(owner), caption, label, QLineEdit::Normal, value, &ok);
+    if (ok) value = text;
+    return ok;
+}
