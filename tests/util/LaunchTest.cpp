@@ -171,9 +171,16 @@ TEST(DefaultProgramsTest, GetOpenCommandFindsTheDesktopsDefaultProgram) {
     root.mkpath("data/applications");
     writeText(root.filePath("config/mimeapps.list"),
               "[Default Applications]\ntext/plain=presenzo-test-editor.desktop\n");
+    // xdg-mime passes over a default whose program it cannot find (it reads the first word of Exec
+    // unquoted), so the program must exist at a path without blanks. Quoted paths are covered by
+    // the desktop-entry table above.
+    root.mkpath("editor");
+    const QString editor = root.filePath("editor/edit");
+    writeText(editor, "#!/bin/sh\n");
+    QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
     writeText(
         root.filePath("data/applications/presenzo-test-editor.desktop"),
-        "[Desktop Entry]\nType=Application\nName=Editor\nExec=\"/opt/Test Editor/edit\" %F\nMimeType=text/plain;\n");
+        ("[Desktop Entry]\nType=Application\nName=Editor\nExec=" + editor + " %F\nMimeType=text/plain;\n").toUtf8());
 
     ScopedEnvironment environment;
     for (const char* desktopHint : {"XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
@@ -185,6 +192,6 @@ TEST(DefaultProgramsTest, GetOpenCommandFindsTheDesktopsDefaultProgram) {
     // The system folders stay: they hold the MIME database that names the type of ".txt".
     environment.set("XDG_DATA_DIRS", root.filePath("data").toLocal8Bit() + ":/usr/local/share:/usr/share");
 
-    EXPECT_EQ(GetOpenCommand(".txt"), "/opt/Test Editor/edit");
-    EXPECT_EQ(GetOpenCommand("txt"), "/opt/Test Editor/edit");
+    EXPECT_EQ(GetOpenCommand(".txt"), editor);
+    EXPECT_EQ(GetOpenCommand("txt"), editor);
 }
