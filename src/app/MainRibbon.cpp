@@ -28,18 +28,17 @@ void TForm1::buildRibbon() {
     QToolButton* resources = schedule->addButton("btnResourceView", tr("Resources"), tr("View resource calendar"),
                                                  presenzoIcon("resources"));
     schedule->makeExclusive({employees, resources});
+    connect(employees, &QToolButton::clicked, this, &TForm1::btnEmployeeViewClick);
+    connect(resources, &QToolButton::clicked, this, &TForm1::btnResourceViewClick);
     RibbonGroup* board = home->addGroup("grpBoard", tr("Board"));
-    board->addButton("btnRefresh", tr("&Refresh"), tr("Save current calendar in HTML format"), presenzoIcon("refresh"));
+    QToolButton* refresh = board->addButton("btnRefresh", tr("&Refresh"), tr("Save current calendar in HTML format"),
+                                            presenzoIcon("refresh"));
+    connect(refresh, &QToolButton::clicked, this, &TForm1::btnRefreshClick);
     RibbonGroup* help = home->addGroup("grpHelp", tr("Help"));
     help->addButton("btnHelp", tr("&Help"), tr("Help options"), presenzoIcon("help"));
 
     RibbonTab* view = ribbon->addTab("tabView", tr("View"));
     RibbonGroup* filters = view->addGroup("grpFilters", tr("Filters"));
-    cboEmployee = new QComboBox(this);
-    cboEmployee->setObjectName("cboEmployee");
-    cboEmployee->setEditable(true);
-    cboEmployee->setInsertPolicy(QComboBox::NoInsert);
-    cboEmployee->setMinimumWidth(180);
     filters->addLabeledWidget(tr("Employee:"), cboEmployee);
     RibbonGroup* appearance = view->addGroup("grpAppearance", tr("Appearance"));
     cboStyle = new QComboBox(this);

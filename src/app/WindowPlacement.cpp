@@ -1,7 +1,6 @@
 #include "app/WindowPlacement.h"
 
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QScreen>
 #include <QWidget>
 
@@ -39,17 +38,4 @@ void RestoreWindowPlacement(QWidget* window, const QString& iniFileName) {
 
 void SaveWindowPlacement(QWidget* window, const QString& iniFileName) {
     WriteWindowPlacement(iniFileName, window->objectName(), placementOf(window));
-}
-
-void LoadGridColumnWidths(QHeaderView* header, const QString& iniFileName, const QString& section) {
-    QList<int> current;
-    for (int column = 0; column < header->count(); ++column) current << header->sectionSize(column);
-    const QList<int> widths = ReadColumnWidths(iniFileName, section, current);
-    for (int column = 0; column < widths.size(); ++column) header->resizeSection(column, widths[column]);
-}
-
-void SaveGridColumnWidths(const QHeaderView* header, const QString& iniFileName, const QString& section) {
-    QList<int> widths;
-    for (int column = 0; column < header->count(); ++column) widths << header->sectionSize(column);
-    WriteColumnWidths(iniFileName, section, widths);
 }

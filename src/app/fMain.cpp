@@ -10,7 +10,10 @@
 
 #include "app/WindowPlacement.h"
 #include "board/BoardModel.h"
+#include "board/BoardPage.h"
 #include "board/BoardView.h"
+#include "board/ConnectionBar.h"
+#include "data/fDM.h"
 #include "settings/Config.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
@@ -20,24 +23,17 @@
 #include "util/Prompts.h"
 #include "widgets/Ribbon.h"
 #include "widgets/RibbonStyles.h"
+#include "widgets/SettingsNotices.h"
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    tmrSaveHTMLSchedule = new QTimer(this);
-    tmrSaveHTMLSchedule->setObjectName("tmrSaveHTMLSchedule");
-    tmrSaveHTMLSchedule->setInterval(1000);
     TrimMemoryTimer = new QTimer(this);
     TrimMemoryTimer->setObjectName("TrimMemoryTimer");
     TrimMemoryTimer->setInterval(60000);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(TrimMemoryTimer, &QTimer::timeout, this, &TForm1::TrimMemoryTimerTimer);
-    connect(tmrSaveHTMLSchedule, &QTimer::timeout, this, &TForm1::tmrSaveHTMLScheduleTimer);
 
     m_config = std::make_unique<TConfig>();
     placeForFirstStart();
-    buildRibbon();
     buildCentralArea();
     FormCreate();
     tmrSaveHTMLSchedule->start();
@@ -48,17 +44,12 @@ TForm1::~TForm1() { FormDestroy(); }
 
 void TForm1::FormCreate() {
     bChanged = false;
-    LoadingGrid = false;
     m_config->Initialize();
-    showSettingsNotices();
+    ShowSettingsNotices(*m_config, this);
     RestoreWindowPlacement(this, m_config->UserIniFile);
     // The columns of the settings as they stand, so the header reads right even before (or
     // without) a connection.
-    board->setLayout(SlotLayout(m_config->StartTime, m_config->EndTime, m_config->SchedInterval), Is24HourClock());
-    grdBoard->applyDefaultColumnWidths();
-    if (m_config->LoadGridSizes)
-        LoadGridColumnWidths(grdBoard->horizontalHeader(), m_config->UserIniFile, TConfig::MainGridSection);
-    grdBoard->setSelectionBehavior(QAbstractItemView::SelectItems);
+    pnlBoard->applyStartLayout();
     selectSavedStyle();
 }
 
@@ -67,7 +58,7 @@ void TForm1::FormDestroy() {
     try {
         DeleteMatchingFiles(GetTempFolder(), QStringLiteral("_TC*.html"));
         SaveWindowPlacement(this, m_config->UserIniFile);
-        SaveGridColumnWidths(grdBoard->horizontalHeader(), m_config->UserIniFile, TConfig::MainGridSection);
+        pnlBoard->saveColumnWidths();
     } catch (const AppError& error) {
         showWarning(error.message());
     }
@@ -100,8 +91,7 @@ void TForm1::showWarning(const QString& text) { ShowMessageBox(text, mb::MB_ICON
 
 void TForm1::TrimMemoryTimerTimer() { TrimWorkingSet(); }
 
-// The schedule page is written by the HTML export, which this build does not include yet.
-void TForm1::tmrSaveHTMLScheduleTimer() {}
+void TForm1::tmrSaveHTMLScheduleTimer() { pnlBoard->tmrSaveHTMLScheduleTimer(); }
 
 void TForm1::selectSavedStyle() {
     cboStyle->blockSignals(true);
@@ -114,12 +104,7 @@ void TForm1::cboStyleChange() {
     m_config->ComponentStyle = cboStyle->currentIndex() < 0 ? QString() : cboStyle->currentText();
     applyStyle(m_config->ComponentStyle);
     m_config->SaveUserOptions();
-    showSettingsNotices();
-}
-
-void TForm1::showSettingsNotices() {
-    for (const SettingsNotice& notice : m_config->TakeNotices())
-        prompts().messageBox(this, notice.text, notice.caption, notice.warning ? mb::MB_ICONWARNING : mb::MB_OK);
+    ShowSettingsNotices(*m_config, this);
 }
 
 void TForm1::applyStyle(const QString& name) {
@@ -127,3 +112,51 @@ void TForm1::applyStyle(const QString& name) {
     grdBoard->applyLook(RibbonStyles::lookFor(name));
     lblWillReturnAt->setTextColour(RibbonStyles::lookFor(name).text);
 }
+
+void TForm1::buildCentralArea() {
+    auto* central = new QWidget(this);
+    central->setObjectName("pnlCentral");
+    pnlBoard = new BoardPage(*m_config, central);
+    Timer1 = pnlBoard->Timer1;
+    tmrSaveHTMLSchedule = pnlBoard->tmrSaveHTMLSchedule;
+    cboEmployee = pnlBoard->cboEmployee;
+    board = pnlBoard->board;
+    grdBoard = pnlBoard->grdBoard;
+    lblWillReturnAt = pnlBoard->lblWillReturnAt;
+    pnlConnectionError = pnlBoard->pnlConnectionError;
+    lblConnectionError = pnlConnectionError->lblConnectionError;
+    buildRibbon();
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ribbon);
+    layout->addWidget(pnlBoard, 1);
+    setCentralWidget(central);
+}
+
+void TForm1::setDataModule(TDM* dm) {
+    if (TDM* previous = pnlBoard->dataModule()) disconnect(previous, nullptr, this, nullptr);
+    pnlBoard->setDataModule(dm);
+    if (dm) connect(dm, &TDM::Connected, this, &TForm1::RefreshControls);
+}
+
+TDM* TForm1::dataModule() const { return pnlBoard->dataModule(); }
+
+void TForm1::RefreshControls() {
+    setFont(m_config->Font);
+    pnlBoard->RefreshControls();
+}
+
+void TForm1::LoadBoard() { pnlBoard->LoadBoard(); }
+void TForm1::SaveRowStatus(int r) { pnlBoard->SaveRowStatus(r); }
+BoardKind TForm1::currentView() const { return pnlBoard->currentView(); }
+void TForm1::showConnectionError(const QString& text) { pnlBoard->showConnectionError(text); }
+void TForm1::hideConnectionError() { pnlBoard->hideConnectionError(); }
+void TForm1::showConnectionFailure() { pnlBoard->showConnectionFailure(); }
+void TForm1::btnRefreshClick() { pnlBoard->LoadBoard(); }
+void TForm1::btnEmployeeViewClick() { pnlBoard->showView(BoardKind::Employees); }
+void TForm1::btnResourceViewClick() { pnlBoard->showView(BoardKind::Resources); }
+void TForm1::cboEmployeeChange(const QString& text) { pnlBoard->cboEmployeeChange(text); }
+void TForm1::btnChooseDataFolderClick() { pnlBoard->btnChooseDataFolderClick(); }
+void TForm1::btnCreateDatabaseClick() { pnlBoard->btnCreateDatabaseClick(); }

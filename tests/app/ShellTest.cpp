@@ -21,10 +21,12 @@
 #include "app/WindowPlacement.h"
 #include "app/fMain.h"
 #include "app/fSplash.h"
+#include "board/BoardPage.h"
 #include "board/BoardView.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
 #include "util/Errors.h"
+#include "widgets/GridColumnWidths.h"
 #include "widgets/RibbonStyles.h"
 
 namespace {
@@ -140,7 +142,7 @@ TEST(MainWindowTest, CreationSetsUpTheTimersAndTheCloseHandlerStopsThem) {
     EXPECT_TRUE(form.TrimMemoryTimer->isActive());
     EXPECT_EQ(form.TrimMemoryTimer->interval(), 60000);
     EXPECT_FALSE(form.bChanged);
-    EXPECT_FALSE(form.LoadingGrid);
+    EXPECT_FALSE(form.page().LoadingGrid);
 
     form.show();
     EXPECT_EQ(form.windowTitle(), "Presenzo");

@@ -79,9 +79,9 @@ TEST_F(BoardHeaderTest, TheWindowShowsTheHeadersOfTheSettingsInTheUsersLocale) {
     start();
     BoardModel& model = board();
     EXPECT_EQ(model.columnCount(), 26);
-    EXPECT_EQ(form->cTimeLeftCol, 23);
-    EXPECT_EQ(form->cDateCol, 24);
-    EXPECT_EQ(form->cCommentCol, 25);
+    EXPECT_EQ(form->page().cTimeLeftCol, 23);
+    EXPECT_EQ(form->page().cDateCol, 24);
+    EXPECT_EQ(form->page().cCommentCol, 25);
     QStringList headers;
     for (int col = 0; col < model.columnCount(); ++col) headers << model.headerData(col, Qt::Horizontal).toString();
     EXPECT_EQ(headers.mid(0, 5), (QStringList{"", "In", "Out", "8", ":30"}));

@@ -275,7 +275,7 @@ TEST_F(StatusChangeTest, TheFinderHighlightsTheFirstMatchInAnyCase) {
     QLineEdit* finder = form->cboEmployee->lineEdit();
     QTest::keyClicks(finder, "an");
     EXPECT_EQ(board().highlightedRow(), rowOf("Daniel"));
-    EXPECT_EQ(form->iLastSelRow, rowOf("Daniel"));
+    EXPECT_EQ(form->page().iLastSelRow, rowOf("Daniel"));
     EXPECT_EQ(board().data(board().index(rowOf("Daniel"), 3), Qt::BackgroundRole).value<QBrush>().color(),
               QColor(Qt::yellow));
     EXPECT_FALSE(board().data(board().index(rowOf("ANNA"), 0), Qt::BackgroundRole).isValid());

@@ -1,0 +1,244 @@
+#include "board/BoardPage.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "board/BoardModel.h"
+#include "board/BoardStore.h"
+#include "board/BoardView.h"
+#include "board/ConnectionBar.h"
+#include "data/DataFns.h"
+#include "data/Schema.h"
+#include "data/fDM.h"
+#include "settings/Config.h"
+#include "settings/IniFile.h"
+#include "util/Conversions.h"
+#include "util/Errors.h"
+#include "util/Messages.h"
+#include "util/Prompts.h"
+#include "widgets/GridColumnWidths.h"
+#include "widgets/SettingsNotices.h"
+
+BoardPage::BoardPage(TConfig& config, QWidget* parent) : QWidget(parent), m_config(config) {
+    setObjectName("pnlBoard");
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    tmrSaveHTMLSchedule = new QTimer(this);
+    tmrSaveHTMLSchedule->setObjectName("tmrSaveHTMLSchedule");
+    tmrSaveHTMLSchedule->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &BoardPage::Timer1Timer);
+    connect(tmrSaveHTMLSchedule, &QTimer::timeout, this, &BoardPage::tmrSaveHTMLScheduleTimer);
+
+    board = new BoardModel(m_config, this);
+    board->setObjectName("mdlBoard");
+    grdBoard = new BoardView(this);
+    grdBoard->setBoardModel(board);
+    grdBoard->applyDefaultColumnWidths();
+    lblWillReturnAt = new SlotCaptionBar(grdBoard, this);
+    pnlConnectionError = new ConnectionBar(this);
+    pnlConnectionError->hide();
+
+    cboEmployee = new QComboBox(this);
+    cboEmployee->setObjectName("cboEmployee");
+    cboEmployee->setEditable(true);
+    cboEmployee->setInsertPolicy(QComboBox::NoInsert);
+    cboEmployee->setMinimumWidth(180);
+
+    connect(board, &BoardModel::rowEdited, this, &BoardPage::SaveRowStatus);
+    connect(board, &BoardModel::editRefused, this, &BoardPage::showWarning);
+    connect(cboEmployee, &QComboBox::editTextChanged, this, &BoardPage::cboEmployeeChange);
+    connect(pnlConnectionError->btnChooseDataFolder, &QPushButton::clicked, this, &BoardPage::btnChooseDataFolderClick);
+    connect(pnlConnectionError->btnCreateDatabase, &QPushButton::clicked, this, &BoardPage::btnCreateDatabaseClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlConnectionError);
+    layout->addWidget(lblWillReturnAt);
+    layout->addWidget(grdBoard, 1);
+}
+
+void BoardPage::setDataModule(TDM* dm) {
+    if (m_dm) disconnect(m_dm, nullptr, this, nullptr);
+    m_dm = dm;
+    if (!dm) return;
+    connect(dm, &TDM::Connected, this, &BoardPage::hideConnectionError);
+    connect(dm, &TDM::Warning, this, &BoardPage::showWarning);
+}
+
+void BoardPage::applyStartLayout() {
+    board->setLayout(SlotLayout(m_config.StartTime, m_config.EndTime, m_config.SchedInterval), Is24HourClock());
+    grdBoard->applyDefaultColumnWidths();
+    if (m_config.LoadGridSizes)
+        LoadGridColumnWidths(grdBoard->horizontalHeader(), m_config.UserIniFile, TConfig::MainGridSection);
+    grdBoard->setSelectionBehavior(QAbstractItemView::SelectItems);
+}
+
+void BoardPage::saveColumnWidths() const {
+    SaveGridColumnWidths(grdBoard->horizontalHeader(), m_config.UserIniFile, TConfig::MainGridSection);
+}
+
+void BoardPage::showWarning(const QString& text) { ShowMessageBox(text, mb::MB_ICONWARNING); }
+
+void BoardPage::showConnectionError(const QString& text) { pnlConnectionError->showText(text); }
+
+void BoardPage::showConnectionFailure() {
+    if (!m_dm) return;
+    QString text = m_dm->ErrorMsg;
+    if (!m_dm->ErrorDetail.isEmpty()) text += QStringLiteral("\n") + m_dm->ErrorDetail.trimmed();
+    showConnectionError(text);
+}
+
+void BoardPage::hideConnectionError() { pnlConnectionError->hide(); }
+
+void BoardPage::RefreshControls() {
+    grdBoard->setFont(m_config.Font);
+    grdBoard->setRowHeight(m_config.MinRowHeight);
+    Timer1->setInterval(m_config.RefreshRate * 1000);
+    m_config.AutoRefresh ? Timer1->start() : Timer1->stop();
+    tmrSaveHTMLSchedule->setInterval(m_config.ExportRate * 1000);
+    m_config.AutoExport ? tmrSaveHTMLSchedule->start() : tmrSaveHTMLSchedule->stop();
+
+    const SlotLayout layout(m_config.StartTime, m_config.EndTime, m_config.SchedInterval);
+    const bool relayout = layout.ColumnCount() != board->columnCount() || m_config.Font != m_layoutFont;
+    m_layoutFont = m_config.Font;
+    board->setLayout(layout, Is24HourClock());
+    cTimeLeftCol = layout.TimeLeftCol();
+    cDateCol = layout.DateCol();
+    cCommentCol = layout.CommentCol();
+    if (relayout) applyColumnWidths();
+    lblWillReturnAt->update();
+
+    refillFinder();
+    LoadBoard();
+}
+
+// Built-in widths for a new column layout, then the user's saved widths when they were saved for
+// a board with the same columns.
+void BoardPage::applyColumnWidths() {
+    grdBoard->applyDefaultColumnWidths();
+    if (!m_config.LoadGridSizes) return;
+    try {
+        if (IniFile(m_config.UserIniFile).keys(TConfig::MainGridSection).size() == board->columnCount())
+            LoadGridColumnWidths(grdBoard->horizontalHeader(), m_config.UserIniFile, TConfig::MainGridSection);
+    } catch (const AppError& error) {
+        showWarning(error.message());
+    }
+}
+
+void BoardPage::refillFinder() {
+    if (!m_dm || !m_dm->IsOpen()) return;
+    try {
+        TNameList names;
+        GetEmployeeList(*m_dm, names, false);
+        const QString typed = cboEmployee->currentText();
+        cboEmployee->blockSignals(true);
+        cboEmployee->clear();
+        for (const NameListItem& item : names) cboEmployee->addItem(item.Name, item.Id);
+        cboEmployee->setEditText(typed);
+        cboEmployee->blockSignals(false);
+    } catch (const AppError& error) {
+        showWarning(error.message());
+    }
+}
+
+void BoardPage::LoadBoard() { reloadBoard(false); }
+
+bool BoardPage::reloadBoard(bool fromTimer) {
+    if (!m_dm || !m_dm->IsOpen()) return false;
+    LoadingGrid = true;
+    const int scrolledTo = grdBoard->verticalScrollBar()->value();
+    grdBoard->setUpdatesEnabled(false);
+    QList<BoardRow> rows;
+    try {
+        rows = LoadBoardRows(*m_dm, m_view, board->layout(), board->rowCount());
+    } catch (const AppError& error) {
+        grdBoard->setUpdatesEnabled(true);
+        LoadingGrid = false;
+        // A timer that keeps failing (the data folder is away) says so once, not every minute.
+        if (!fromTimer || !m_timedReloadFailed) showWarning(error.message());
+        if (fromTimer) m_timedReloadFailed = true;
+        return false;
+    }
+    board->setRows(std::move(rows));
+    iLastSelRow = -1;
+    grdBoard->verticalScrollBar()->setValue(scrolledTo);
+    grdBoard->setUpdatesEnabled(true);
+    LoadingGrid = false;
+    m_timedReloadFailed = false;
+    return true;
+}
+
+void BoardPage::Timer1Timer() {
+    // A reload would close the editor and lose what is being typed; the next tick catches up.
+    if (grdBoard->isEditing() || m_reloading) return;
+    m_reloading = true;
+    reloadBoard(true);
+    m_reloading = false;
+}
+
+// The schedule page is written by the HTML export, which this build does not include yet.
+void BoardPage::tmrSaveHTMLScheduleTimer() {}
+
+void BoardPage::SaveRowStatus(int r) {
+    if (LoadingGrid || !m_dm || r < 0 || r >= board->rowCount()) return;
+    try {
+        ::SaveRowStatus(*m_dm, board->row(r), m_view, board->layout());
+    } catch (const AppError& error) {
+        showWarning(error.message());
+    }
+}
+
+void BoardPage::showView(BoardKind view) {
+    m_view = view;
+    LoadBoard();
+}
+
+void BoardPage::cboEmployeeChange(const QString& text) {
+    board->setHighlightedRow(-1);
+    const QModelIndex found = board->findText(text);
+    if (!found.isValid()) return;
+    grdBoard->showCell(found);
+    iLastSelRow = found.row();
+    board->setHighlightedRow(found.row());
+}
+
+void BoardPage::btnChooseDataFolderClick() {
+    const QString folder = prompts().existingFolder(this, tr("Choose the data folder"), m_config.DataPath);
+    if (folder.isEmpty()) return;
+    m_config.UseDataPath(folder);
+    if (!m_config.SaveMachineOptions()) return ShowSettingsNotices(m_config, this);
+    if (m_dm && !m_dm->ConnectToDB()) showConnectionFailure();
+}
+
+void BoardPage::btnCreateDatabaseClick() {
+    const QString path = m_config.DataPath + QStringLiteral("presenzo.mdb");
+    if (QFileInfo::exists(path)) {
+        const QString question =
+            tr("%1 already exists but cannot be used as it is. Replace it with a new, empty database? "
+               "The old file is kept as %1.bak.")
+                .arg(QDir::toNativeSeparators(path));
+        if (ConfirmMessage(question, mb::MB_YESNO) != mb::IDYES) return;
+        if (m_dm) m_dm->CloseConnection();
+        QFile::remove(path + QStringLiteral(".bak"));
+        if (!QFile::rename(path, path + QStringLiteral(".bak"))) {
+            showWarning(tr("Could not rename %1.").arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+    }
+    try {
+        QDir().mkpath(m_config.DataPath);
+        CreateDatabaseFile(path);
+    } catch (const AppError& error) {
+        showWarning(error.message());
+        return;
+    }
+    if (m_dm && !m_dm->ConnectToDB()) showConnectionFailure();
+}
