@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QLocale>
 
+#include "board/BoardEditRule.h"
 #include "platform/Services.h"
 #include "settings/Config.h"
 #include "util/Conversions.h"
@@ -64,12 +65,8 @@ QModelIndex BoardModel::findText(const QString& text) const {
 }
 
 bool BoardModel::canEdit(int r, int col) const {
-    if (r < 0 || r >= m_rows.size() || col <= 0) return false;
-    const BoardRow& row = m_rows[r];
-    if (col >= m_layout.TimeLeftCol() && row.In) return false;
-    if (!m_config.Security) return true;
-    if (m_config.SecurityLevel == slAdmin) return true;
-    return !m_config.LoginName.isEmpty() && row.Name == m_config.LoginName;
+    if (r < 0 || r >= m_rows.size()) return false;
+    return CanEditBoardCell(SecurityStateOf(m_config), m_rows[r], col, m_layout);
 }
 
 int BoardModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
