@@ -1,0 +1,30 @@
+#include "security/LoginCheck.h"
+
+#include "data/DataFns.h"
+#include "data/fDM.h"
+
+LoginAttempt CheckLogin(TDM& dm, const QString& Name, const QString& Password) {
+    LoginAttempt attempt;
+    SecurityLevels level = slNone;
+    bool passwordOK = false;
+    if (!CheckPassword(dm, Name, Password, level, passwordOK)) return attempt;
+    if (!passwordOK) {
+        attempt.outcome = LoginAttempt::WrongPassword;
+        return attempt;
+    }
+    const QString id = GetEmployeeID(dm, Name);
+    bool isNumber = false;
+    attempt.employeeId = id.toLongLong(&isNumber);
+    // The row went away between the two look-ups: nobody to log in as.
+    if (!isNumber) return attempt;
+    attempt.outcome = LoginAttempt::Accepted;
+    attempt.employeeName = GetEmployeeName(dm, id);
+    attempt.level = level;
+    return attempt;
+}
+
+const char* NewPasswordProblem(const QString& NewPassword, const QString& Repeated) {
+    if (NewPassword != Repeated) return LoginMessages::PasswordsDoNotMatch;
+    if (NewPassword.trimmed().isEmpty()) return LoginMessages::PasswordsBlank;
+    return nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include "settings/Config.h"
+
+class TDM;
+
+// Changes of the log-in state kept in TConfig (Security, SecurityLevel, AdminLoggedIn, LoginID,
+// LoginName). LoginID is only ever the id of an employee who logged in; empty means nobody.
+
+// Whether somebody is logged in.
+bool IsLoggedIn(const TConfig& Config);
+
+// A successful log-in of the employee with that id, stored name and level.
+void LogIn(TConfig& Config, qint64 EmployeeId, const QString& EmployeeName, SecurityLevels Level);
+
+// Log-out takes every right of the previous user away: nobody is logged in, the level is slNone
+// and AdminLoggedIn follows the Security setting as it does at start.
+void LogOut(TConfig& Config);
+
+// AdminLoggedIn as the state stands: true while security is off, else true only for a logged-in
+// administrator. Called after every log-in and log-out and whenever Security is switched, so that
+// switching security on locks the board and the administrative commands at once.
+void FollowSecuritySetting(TConfig& Config);
+
+// The main window's title: "Presenzo" when nobody is logged in, "Presenzo - Administrator" for
+// an administrator, else "Presenzo - " and the employee's name.
+QString MainWindowTitle(const TConfig& Config);
+
+// Whether any employee has the administrator level; security cannot be used without one.
+bool AdministratorExists(TDM& dm);
+
+// The message shown when a log-in is asked for and there is no administrator.
+inline const char* const NoAdministratorMessage =
+    "Security cannot be enabled until at least one administrator is assigned.";
