@@ -1,0 +1,91 @@
+#include "reports/ReportFunctions.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "reportengine/ReportError.h"
+#include "reportengine/Values.h"
+#include "settings/Config.h"
+#include "util/Conversions.h"
+
+namespace values = reportengine::values;
+
+namespace {
+
+const QString kCategory = QStringLiteral("Userfunctions");
+
+QDateTime DateTimeArgument(const QVariantList& Params, const QString& Function) {
+    const QVariant value = Params.value(0);
+    const QDateTime dt = values::isNull(value) ? QDateTime() : values::toDateTime(value);
+    if (!dt.isValid())
+        throw reportengine::ReportError(
+            QStringLiteral("%1: '%2' is not a valid date and time").arg(Function, values::toText(value)));
+    return dt;
+}
+
+// The first argument as the user's regional settings write it, read back as a number; 0 when it is
+// none (a null field included).
+double NumberArgument(const QVariantList& Params) {
+    return TextToFloatOrZero(values::toText(Params.value(0), QLocale()));
+}
+
+bool IsBlankOrControl(QChar c) { return c.unicode() < 33; }
+
+}  // namespace
+
+QList<reportengine::FunctionInfo> UserFunctionDeclarations() {
+    return {
+        {"WeekDayName", "function WeekDayName(adate: TDateTime): string", kCategory, "returns name of passed day"},
+        {"FormatTime", "function FormatTime(atime: TDateTime): string", kCategory,
+         "returns string version of passed time"},
+        {"FormatDate", "function FormatDate(adate: TDateTime): string", kCategory,
+         "returns string version of passed date"},
+        {"FormatCurr", "function FormatCurr(dbl: double): string", kCategory,
+         "returns string version of passed currency amount"},
+        {"FormatDec", "function FormatDec(dbl: double): string", kCategory,
+         "returns string version of passed decimal number"},
+        {"FirstWord", "function FirstWord(s: string): string", kCategory, "returns first word of passed text"},
+        {"HLTrim", "function HLTrim(s: string; b: boolean): string", kCategory,
+         "returns string plus carriage return if the passed value is not empty"},
+        {"SetParam", "function SetParam(Param:String)", QString(), QString()},
+    };
+}
+
+QString FirstWord(const QString& Text) {
+    qsizetype start = 0;
+    while (start < Text.size() && IsBlankOrControl(Text[start])) ++start;
+    qsizetype end = start;
+    while (end < Text.size() && !IsBlankOrControl(Text[end])) ++end;
+    return Text.mid(start, end - start);
+}
+
+QString HLTrim(const QString& Text, bool AddReturn) {
+    const bool blank = std::all_of(Text.begin(), Text.end(), IsBlankOrControl);
+    if (blank) return {};
+    return AddReturn ? Text + QLatin1Char('\r') : Text;
+}
+
+QString FormatCurrency(double Amount) {
+    const QLocale locale;
+    const double rounded = std::round(Amount * 10000.0) / 10000.0;
+    return values::formatFloat(locale.currencySymbol() + QStringLiteral("#,##0.00"), rounded, locale);
+}
+
+QString FormatDecimal(double Amount) { return values::formatFloat(QStringLiteral("#,##0.00"), Amount, QLocale()); }
+
+QVariant frxReport1UserFunction(const QString& MethodName, const QVariantList& Params) {
+    const auto is = [&](const char* name) { return MethodName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const QLocale locale;
+    if (is("FORMATTIME"))
+        return locale.toString(DateTimeArgument(Params, MethodName).time(), locale.timeFormat(QLocale::ShortFormat));
+    if (is("FORMATDATE"))
+        return locale.toString(DateTimeArgument(Params, MethodName).date(), TConfig::ShortDateFormat());
+    if (is("FORMATCURR")) return FormatCurrency(NumberArgument(Params));
+    if (is("FORMATDEC")) return FormatDecimal(NumberArgument(Params));
+    if (is("FIRSTWORD")) return FirstWord(values::toText(Params.value(0), locale));
+    if (is("HLTRIM")) return HLTrim(values::toText(Params.value(0), locale), values::toBool(Params.value(1)));
+    if (is("WEEKDAYNAME"))
+        return locale.dayName(DateTimeArgument(Params, MethodName).date().dayOfWeek(), QLocale::LongFormat);
+    return QString();
+}

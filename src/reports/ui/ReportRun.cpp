@@ -1,0 +1,84 @@
+#include "reports/ui/ReportRun.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "reportengine/ReportError.h"
+#include "reportengine/ReportPrinter.h"
+#include "reportengine/ReportProgress.h"
+#include "reportengine/ReportUi.h"
+#include "reports/ReportMail.h"
+#include "util/Files.h"
+#include "util/Messages.h"
+
+namespace {
+
+std::function<bool()>& PrinterCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+
+void PrintPrepared(const reportengine::PreparedReport& Report, QWidget* Parent, QPrinter& printer) {
+    printer.setDocName(Report.title);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(1, int(Report.pages.size()));
+    if (!reportengine::reportUi().choosePrinter(Parent, printer, int(Report.pages.size()))) return;
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    reportengine::printPages(Report, printer, from, to);
+}
+
+void Produce(TReportBinding& Binding, const QString& sReportFile, TPrintType PrintType, QWidget* Parent,
+             QPrinter* Printer) {
+    reportengine::Report& report = Binding.frxReport1;
+    switch (PrintType) {
+        case ptPrint:
+            if (!PrinterIsSetUp()) {
+                ShowMessageBox(NoPrinterMessage(), mb::MB_ICONWARNING);
+                return;
+            }
+            report.clearPrepared();
+            if (!reportengine::prepareWithProgress(report, Parent)) return;
+            if (Printer) {
+                PrintPrepared(report.prepared(), Parent, *Printer);
+            } else {
+                QPrinter printer(QPrinter::HighResolution);
+                PrintPrepared(report.prepared(), Parent, printer);
+            }
+            break;
+        case ptPreview: reportengine::previewReport(report, Parent); break;
+        case ptEMail:
+            if (reportengine::prepareWithProgress(report, Parent))
+                EmailReport(report.prepared(), FileBaseName(sReportFile));
+            break;
+    }
+}
+
+}  // namespace
+
+QString NoPrinterMessage() {
+    return QStringLiteral("No printer is set up on this computer. Preview the report or e-mail it as a PDF instead.");
+}
+
+bool PrinterIsSetUp() {
+    if (PrinterCheck()) return PrinterCheck()();
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+void SetPrinterCheck(std::function<bool()> Check) { PrinterCheck() = std::move(Check); }
+
+void PrintReport(TReportBinding& Binding, const QString& sReportFile, const QString& sFilter,
+                 const QString& sOrderByFields, TPrintType PrintType, QWidget* Parent, QPrinter* Printer) {
+    try {
+        Binding.InitializeReport(sReportFile, sFilter, sOrderByFields);
+        Produce(Binding, sReportFile, PrintType, Parent, Printer);
+    } catch (const reportengine::ReportError& e) {
+        ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+    } catch (const AppError& e) {
+        ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+    }
+    Binding.FinishRun();
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
+
+#include "ReportsFixture.h"
+#include "reportengine/ReportPreview.h"
+#include "reportengine/ReportUi.h"
+#include "reports/ui/ReportRun.h"
+
+namespace {
+
+// Prints to a PDF file instead of asking for a printer.
+class PdfPrinterUi : public reportengine::ReportUi {
+public:
+    QString target;
+    int asked = 0;
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    void message(QWidget*, const QString&, const QString&) override {}
+    bool choosePrinter(QWidget*, QPrinter& printer, int) override {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        return !target.isEmpty();
+    }
+};
+
+class ReportRunTest : public ReportsTest {
+protected:
+    void SetUp() override {
+        ReportsTest::SetUp();
+        const qint64 ann = addEmployee("Ann Baker");
+        addInterval(ann, QDateTime(QDate(2026, 3, 10), QTime(8, 0)), QDateTime(QDate(2026, 3, 10), QTime(12, 30)));
+        addEmployee("Bob Chen");
+        file = writeTemplate("Staff list.fr3", {{{"SQL", "select employee_name from employees order by employee_name"}},
+                                                {"Staff of the office"},
+                                                {"[frxDBDataset1.\"employee_name\"]"}});
+        reportengine::setReportUi(&ui);
+    }
+    void TearDown() override {
+        reportengine::setReportUi(nullptr);
+        SetPrinterCheck(nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<reportengine::ReportPreview*>(w)) delete w;
+        ReportsTest::TearDown();
+    }
+    void expectClosed() {
+        EXPECT_FALSE(dm->qryReport.Active());
+        EXPECT_FALSE(dm->qrySubReport.Active());
+        EXPECT_FALSE(binding->frxDBDataset1.IsOpen());
+    }
+
+    QString file;
+    PdfPrinterUi ui;
+};
+
+TEST_F(ReportRunTest, EmailOpensTheMailProgramWithThePdfAttached) {
+    PrintReport(*binding, file, {}, {}, ptEMail);
+    ASSERT_EQ(services.launcher().started.size(), 1);
+    const QStringList command = services.launcher().started.first();
+    ASSERT_EQ(command.size(), 5);
+    EXPECT_EQ(command[0], "xdg-email");
+    EXPECT_EQ(command[1], "--attach");
+    EXPECT_EQ(command[3], "--subject");
+    EXPECT_EQ(command[4], "Staff list");
+    const QFileInfo pdf(command[2]);
+    EXPECT_EQ(pdf.fileName(), "Staff list.pdf");
+    EXPECT_TRUE(pdf.absoluteFilePath().startsWith(services.system().temp)) << pdf.absoluteFilePath().toStdString();
+    EXPECT_EQ(QFileInfo(pdf.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+        << "only the user may read the attachment's folder";
+    const QString text = PdfText(pdf.absoluteFilePath());
+    EXPECT_TRUE(text.contains("Staff of the office")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Ann Baker"));
+    EXPECT_TRUE(text.contains("Bob Chen"));
+    EXPECT_TRUE(scripted->shown.isEmpty());
+    expectClosed();
+}
+
+TEST_F(ReportRunTest, WithoutAMailProgramThePdfCanBeSavedInstead) {
+    services.launcher().succeed = false;
+    const QString target = dataFolder() + "saved.pdf";
+    scripted->answers.enqueue(mb::IDYES);
+    scripted->fileAnswers.enqueue(target);
+    PrintReport(*binding, file, {}, {}, ptEMail);
+    ASSERT_GE(scripted->shown.size(), 2);
+    EXPECT_EQ(scripted->shown[0].caption, "Confirmation");
+    EXPECT_TRUE(scripted->shown[0].text.startsWith("No mail program could be started"))
+        << scripted->shown[0].text.toStdString();
+    EXPECT_EQ(scripted->shown[1].kind, "save");
+    EXPECT_EQ(scripted->shown[1].text, "Staff list.pdf");
+    EXPECT_TRUE(PdfText(target).contains("Ann Baker"));
+
+    scripted->shown.clear();
+    scripted->answers.enqueue(mb::IDNO);
+    PrintReport(*binding, file, {}, {}, ptEMail);
+    ASSERT_EQ(scripted->shown.size(), 1) << "No asks for no file";
+    expectClosed();
+}
+
+TEST_F(ReportRunTest, PrintWithoutAPrinterSaysSo) {
+    SetPrinterCheck([] { return false; });
+    PrintReport(*binding, file, {}, {}, ptPrint);
+    EXPECT_EQ(scripted->messages(), QStringList{"Warning|" + NoPrinterMessage()});
+    EXPECT_EQ(ui.asked, 0);
+    expectClosed();
+}
+
+TEST_F(ReportRunTest, PrintAsksForThePrinterAndPrintsEveryPage) {
+    SetPrinterCheck([] { return true; });
+    ui.target = dataFolder() + "printed.pdf";
+    QPrinter printer;
+    PrintReport(*binding, file, "employee_name <> 'Bob Chen'", {}, ptPrint, nullptr, &printer);
+    EXPECT_EQ(ui.asked, 1);
+    EXPECT_TRUE(scripted->shown.isEmpty());
+    const QString text = PdfText(ui.target);
+    EXPECT_TRUE(text.contains("Ann Baker")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Bob Chen"));
+    EXPECT_EQ(printer.docName(), "Staff list");
+    expectClosed();
+
+    ui.target.clear();  // cancelled: nothing printed, nothing said
+    QFile::remove(dataFolder() + "printed.pdf");
+    PrintReport(*binding, file, {}, {}, ptPrint, nullptr, &printer);
+    EXPECT_FALSE(QFile::exists(dataFolder() + "printed.pdf"));
+    EXPECT_TRUE(scripted->shown.isEmpty());
+}
+
+TEST_F(ReportRunTest, PreviewOpensTheReportAndReturns) {
+    PrintReport(*binding, file, {}, "employee_name", ptPreview);
+    reportengine::ReportPreview* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<reportengine::ReportPreview*>(w)) preview = p;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->pageCount(), 1);
+    EXPECT_TRUE(preview->findNext("Bob Chen"));
+    expectClosed();
+}
+
+TEST_F(ReportRunTest, AnErrorWhileRunningIsShownAsAWarning) {
+    const QString bad = writeTemplate(
+        "Bad.fr3",
+        {{{"SQL", "select employee_name from employees"}}, {}, {"[FormatDate(<frxDBDataset1.\"employee_name\">)]"}});
+    PrintReport(*binding, bad, {}, {}, ptPreview);
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_EQ(scripted->lastMessage()->caption, "Warning");
+    EXPECT_TRUE(scripted->lastMessage()->text.contains("'Ann Baker' is not a valid date"))
+        << scripted->lastMessage()->text.toStdString();
+    expectClosed();
+}
+
+TEST_F(ReportRunTest, AnUnreadableTemplateIsNamedInTheWarning) {
+    const QString bad = dataFolder() + "Garbage.fr3";
+    QFile out(bad);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<TfrxReport><unclosed");
+    out.close();
+    PrintReport(*binding, bad, {}, {}, ptPreview);
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_TRUE(scripted->lastMessage()->text.contains(bad)) << scripted->lastMessage()->text.toStdString();
+    expectClosed();
+}
+
+}  // namespace
