@@ -1,45 +1,62 @@
+#include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
-#include <QToolButton>
+#include <QLineEdit>
 
 #include "app/fMain.h"
+#include "board/BoardPage.h"
+#include "security/CommandRules.h"
+#include "settings/Config.h"
 #include "widgets/Icons.h"
 #include "widgets/Ribbon.h"
 #include "widgets/RibbonGroup.h"
 #include "widgets/RibbonStyles.h"
 #include "widgets/RibbonTab.h"
 
-// The ribbon's tabs, groups and commands, in the order the user sees them.
+// The ribbon's tabs, groups and commands, in the order the user sees them. A command made
+// without a handler has no window in this program yet: it stays visible and disabled.
 void TForm1::buildRibbon() {
     ribbon = new Ribbon(this);
     ribbon->setObjectName("ribbon");
 
     RibbonTab* file = ribbon->addTab("tabFile", tr("File"));
     RibbonGroup* save = file->addGroup("grpSave", tr("Save"));
-    save->addButton("btnSaveHTML", tr("&Save as HTML"), tr("Save current calendar in HTML format"),
-                    presenzoIcon("save-html"));
+    addCommand(save, "btnSaveHTML", tr("&Save as HTML"), tr("Save current calendar in HTML format"), "save-html");
     RibbonGroup* print = file->addGroup("grpPrint", tr("Print"));
-    print->addButton("btnPreview", tr("Pre&view"), tr("Print preview current calendar"), presenzoIcon("preview"));
-    print->addButton("btnPrint", tr("&Print"), tr("Print current calendar"), presenzoIcon("print"));
+    addCommand(print, "btnPreview", tr("Pre&view"), tr("Print preview current calendar"), "preview");
+    addCommand(print, "btnPrint", tr("&Print"), tr("Print current calendar"), "print", {}, QKeySequence::Print);
+    RibbonGroup* exit = file->addGroup("grpExit", tr("Exit"));
+    addCommand(exit, "btnExit", tr("E&xit"), tr("Close the program"), "exit", &TForm1::btnExitClick,
+               QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     RibbonTab* home = ribbon->addTab("tabHome", tr("Home"));
     RibbonGroup* schedule = home->addGroup("grpSchedule", tr("Schedule"));
-    QToolButton* employees =
-        schedule->addButton("btnEmployeeView", tr("&Employees"), tr("View daily calendar"), presenzoIcon("employees"));
-    QToolButton* resources = schedule->addButton("btnResourceView", tr("Resources"), tr("View resource calendar"),
-                                                 presenzoIcon("resources"));
-    schedule->makeExclusive({employees, resources});
-    connect(employees, &QToolButton::clicked, this, &TForm1::btnEmployeeViewClick);
-    connect(resources, &QToolButton::clicked, this, &TForm1::btnResourceViewClick);
+    QAction* employees = addCommand(schedule, "btnEmployeeView", tr("&Employees"), tr("View daily calendar"),
+                                    "employees", &TForm1::btnEmployeeViewClick);
+    QAction* resources = addCommand(schedule, "btnResourceView", tr("Resources"), tr("View resource calendar"),
+                                    "resources", &TForm1::btnResourceViewClick);
+    auto* views = new QActionGroup(this);
+    for (QAction* view : {employees, resources}) {
+        view->setCheckable(true);
+        views->addAction(view);
+    }
+    employees->setChecked(true);
     RibbonGroup* board = home->addGroup("grpBoard", tr("Board"));
-    QToolButton* refresh = board->addButton("btnRefresh", tr("&Refresh"), tr("Save current calendar in HTML format"),
-                                            presenzoIcon("refresh"));
-    connect(refresh, &QToolButton::clicked, this, &TForm1::btnRefreshClick);
+    addCommand(board, "btnRefresh", tr("&Refresh"), tr("Save current calendar in HTML format"), "refresh",
+               &TForm1::btnRefreshClick, QKeySequence(Qt::Key_F5));
     RibbonGroup* help = home->addGroup("grpHelp", tr("Help"));
-    help->addButton("btnHelp", tr("&Help"), tr("Help options"), presenzoIcon("help"));
+    addCommand(help, "btnHelp", tr("&Help"), tr("Help options"), "help", {}, QKeySequence::HelpContents);
 
     RibbonTab* view = ribbon->addTab("tabView", tr("View"));
     RibbonGroup* filters = view->addGroup("grpFilters", tr("Filters"));
     filters->addLabeledWidget(tr("Employee:"), cboEmployee);
+    auto* find = new QAction(tr("Find an employee"), this);
+    find->setObjectName("actFindEmployee");
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, &TForm1::actFindEmployeeExecute);
+    addAction(find);
+    cboEmployee->lineEdit()->setPlaceholderText(
+        tr("Find (%1)").arg(find->shortcut().toString(QKeySequence::NativeText)));
     RibbonGroup* appearance = view->addGroup("grpAppearance", tr("Appearance"));
     cboStyle = new QComboBox(this);
     cboStyle->setObjectName("cboStyle");
@@ -50,23 +67,50 @@ void TForm1::buildRibbon() {
 
     RibbonTab* tools = ribbon->addTab("tabTools", tr("Tools"));
     RibbonGroup* security = tools->addGroup("grpSecurity", tr("Security"));
-    security->addButton("btnLogin", tr("&Login"), tr("Login or logoff"), presenzoIcon("login"));
-    security->addButton("btnChangePassword", tr("&Change Password"), tr("Change password"),
-                        presenzoIcon("change-password"));
+    addCommand(security, "btnLogin", tr("&Login"), tr("Login or logoff"), "login");
+    addCommand(security, "btnChangePassword", tr("&Change Password"), tr("Change password"), "change-password");
     RibbonGroup* settings = tools->addGroup("grpSettings", tr("Settings"));
-    settings->addButton("btnOptions", tr("&Options"), tr("Program settings"), presenzoIcon("options"));
+    addCommand(settings, "btnOptions", tr("&Options"), tr("Program settings"), "options");
     RibbonGroup* data = tools->addGroup("grpData", tr("Data"));
-    data->addButton("btnDataManager", tr("&Data Manager"), tr("Manage data"), presenzoIcon("data-manager"));
+    addCommand(data, "btnDataManager", tr("&Data Manager"), tr("Manage data"), "data-manager");
     RibbonGroup* reports = tools->addGroup("grpReports", tr("Reports"));
-    reports->addButton("btnReports", tr("&Reports"), tr("Run reports"), presenzoIcon("reports"));
+    addCommand(reports, "btnReports", tr("&Reports"), tr("Run reports"), "reports");
     RibbonGroup* messages = tools->addGroup("grpMessages", tr("Messages"));
-    messages->addButton("btnMessages", tr("&Messages"), tr("Show messages"), presenzoIcon("messages"));
-    messages->addButton("btnSendMessage", tr("&Send Message"), tr("Send a message"), presenzoIcon("send-message"));
-
-    // Commands whose windows are not part of this build yet stay visible but disabled.
-    for (const char* name : {"btnSaveHTML", "btnPreview", "btnPrint", "btnHelp", "btnLogin", "btnChangePassword",
-                             "btnOptions", "btnDataManager", "btnReports", "btnMessages", "btnSendMessage"})
-        if (auto* button = ribbon->findChild<QToolButton*>(name)) button->setEnabled(false);
+    addCommand(messages, "btnMessages", tr("&Messages"), tr("Show messages"), "messages");
+    addCommand(messages, "btnSendMessage", tr("&Send Message"), tr("Send a message"), "send-message");
 
     ribbon->setCurrentTab("tabHome");
+}
+
+QAction* TForm1::addCommand(RibbonGroup* group, const QString& name, const QString& caption, const QString& hint,
+                            const char* icon, void (TForm1::*handler)(), const QKeySequence& shortcut) {
+    QAction* command = m_commands.add(this, name, caption, hint, presenzoIcon(icon), shortcut, handler != nullptr);
+    if (handler) connect(command, &QAction::triggered, this, handler);
+    // Held by the window too, so that its shortcut works whichever ribbon tab is showing.
+    addAction(command);
+    group->addAction(command);
+    return command;
+}
+
+QAction* TForm1::action(const QString& name) const { return m_commands.action(name); }
+
+QStringList TForm1::commandNames() const { return m_commands.names(); }
+
+void TForm1::setCommandAvailable(const QString& name) {
+    m_commands.setAvailable(name);
+    UpdateSecurityControls();
+}
+
+void TForm1::UpdateSecurityControls() {
+    const QHash<QString, bool> enabled =
+        EnabledCommands(SecurityStateOf(*m_config), m_commands.names(), m_commands.available());
+    for (const QString& name : m_commands.names()) m_commands.action(name)->setEnabled(enabled.value(name));
+}
+
+void TForm1::btnExitClick() { close(); }
+
+void TForm1::actFindEmployeeExecute() {
+    ribbon->setCurrentTab("tabView");
+    cboEmployee->setFocus(Qt::ShortcutFocusReason);
+    cboEmployee->lineEdit()->selectAll();
 }

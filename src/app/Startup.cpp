@@ -5,9 +5,9 @@
 #include "app/PresenzoApplication.h"
 #include "app/fMain.h"
 #include "app/fSplash.h"
-#include "widgets/WidgetPrompts.h"
 #include "data/fDM.h"
 #include "platform/RunningMarker.h"
+#include "widgets/WidgetPrompts.h"
 
 int RunPresenzo(int argc, char** argv) {
     // Other programs look for this marker to know Presenzo runs; a second copy simply joins it.

@@ -50,6 +50,7 @@ void TForm1::FormCreate() {
     // The columns of the settings as they stand, so the header reads right even before (or
     // without) a connection.
     pnlBoard->applyStartLayout();
+    UpdateSecurityControls();
     selectSavedStyle();
 }
 

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <memory>
 
+#include "app/CommandList.h"
 #include "board/BoardRow.h"
 
 class BoardModel;
 class BoardPage;
 class BoardView;
 class ConnectionBar;
+class QAction;
 class QComboBox;
 class QLabel;
 class QTimer;
 class Ribbon;
+class RibbonGroup;
 class SlotCaptionBar;
 class TConfig;
 class TDM;
@@ -43,6 +47,17 @@ public:
     void hideConnectionError();
     void showConnectionFailure();
 
+    // The ribbon command of this name (its objectName, e.g. "btnReports"); null for none.
+    QAction* action(const QString& name) const;
+    // Every ribbon command, in ribbon order.
+    QStringList commandNames() const;
+    // A command whose window has become part of the program: connect its handler, then call this.
+    void setCommandAvailable(const QString& name);
+    // Enables the ribbon commands the security state allows.
+    void UpdateSecurityControls();
+
+    void btnExitClick();
+    void actFindEmployeeExecute();
     void btnRefreshClick();
     void btnEmployeeViewClick();
     void btnResourceViewClick();
@@ -78,6 +93,8 @@ private:
     void FormDestroy();
     void placeForFirstStart();
     void buildRibbon();
+    QAction* addCommand(RibbonGroup* group, const QString& name, const QString& caption, const QString& hint,
+                        const char* icon, void (TForm1::*handler)() = nullptr, const QKeySequence& shortcut = {});
     void buildCentralArea();
     void applyStyle(const QString& name);
     void selectSavedStyle();
@@ -86,4 +103,5 @@ private:
     void tmrSaveHTMLScheduleTimer();
 
     std::unique_ptr<TConfig> m_config;
+    CommandList m_commands;
 };

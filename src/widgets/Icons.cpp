@@ -14,7 +14,7 @@ QStringList presenzoIconNames() {
     return {"save-html", "preview",      "print",   "employees", "resources",
             "refresh",   "help",         "login",   "logout",    "change-password",
             "options",   "data-manager", "reports", "messages",  "send-message",
-            "find",      "pin",          "logo",    "drop-down"};
+            "find",      "pin",          "logo",    "drop-down", "exit"};
 }
 
 QIcon presenzoIcon(const QString& name) {

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "widgets/RibbonButton.h"
+
 namespace {
 
 constexpr int ContentHeight = 68;
@@ -48,22 +50,29 @@ RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent)
 
 QToolButton* RibbonGroup::addButton(const QString& objectName, const QString& caption, const QString& hint,
                                     const QIcon& icon) {
-    auto* button = new QToolButton(this);
+    auto* button = new RibbonButton(this);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
     button->setStatusTip(hint);
     button->setIcon(icon);
-    button->setIconSize(QSize(LargeIconSize, LargeIconSize));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setMinimumWidth(52);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    placeButton(button);
+    return button;
+}
+
+QToolButton* RibbonGroup::addAction(QAction* action) {
+    auto* button = new RibbonButton(this);
+    button->setObjectName(action->objectName());
+    button->showAction(action);
+    placeButton(button);
+    return button;
+}
+
+void RibbonGroup::placeButton(QToolButton* button) {
     m_content->addWidget(button);
     m_buttons << button;
     // Rows added after a button start a column of their own, so the order on screen is the call order.
     m_rows = nullptr;
-    return button;
 }
 
 QLabel* RibbonGroup::addLabeledWidget(const QString& label, QWidget* widget, const QString& hint) {

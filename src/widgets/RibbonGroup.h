@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
@@ -16,12 +17,13 @@ class QToolButton;
 class RibbonGroup : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int LargeIconSize = 32;
-
     explicit RibbonGroup(const QString& caption, QWidget* parent = nullptr);
 
     // The caption keeps its "&" accelerator; the hint is both tool tip and status tip.
     QToolButton* addButton(const QString& objectName, const QString& caption, const QString& hint, const QIcon& icon);
+    // A button that shows the action (caption, hint, icon, enabled, checked) and triggers it; it
+    // takes the action's objectName.
+    QToolButton* addAction(QAction* action);
 
     // A "label + widget" row; rows stack in a column, three to a column. The widget keeps its own
     // objectName; the label is named after it ("cboStyle" gives "lblStyle"). An empty hint sets none.
@@ -36,6 +38,7 @@ public:
 
 private:
     QGridLayout* rowColumn();
+    void placeButton(QToolButton* button);
 
     QHBoxLayout* m_content;
     QLabel* m_caption;

@@ -27,6 +27,7 @@
 #include "data/Schema.h"
 #include "data/fDM.h"
 #include "settings/IniFile.h"
+#include "widgets/Ribbon.h"
 
 // A real main window and data module on a database of the test's own, with the shared settings
 // the test writes before connecting. Rows are added straight into the file before start().

@@ -1,0 +1,43 @@
+#include "widgets/RibbonButton.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QHelpEvent>
+#include <QToolTip>
+
+RibbonButton::RibbonButton(QWidget* parent) : QToolButton(parent) {
+    setIconSize(QSize(LargeIconSize, LargeIconSize));
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setAutoRaise(true);
+    setMinimumWidth(52);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+void RibbonButton::showAction(QAction* action) {
+    setDefaultAction(action);
+    setText(action->text());
+}
+
+void RibbonButton::actionEvent(QActionEvent* event) {
+    QToolButton::actionEvent(event);
+    if (event->type() == QEvent::ActionChanged && event->action() == defaultAction())
+        setText(defaultAction()->text());
+}
+
+QString RibbonButton::shownHint() const {
+    const QAction* action = defaultAction();
+    return HintWithShortcut(toolTip(), action ? action->shortcut() : QKeySequence());
+}
+
+bool RibbonButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shownHint(), this);
+        return true;
+    }
+    return QToolButton::event(event);
+}
+
+QString HintWithShortcut(const QString& hint, const QKeySequence& shortcut) {
+    if (shortcut.isEmpty()) return hint;
+    return QStringLiteral("%1 (%2)").arg(hint, shortcut.toString(QKeySequence::NativeText));
+}
