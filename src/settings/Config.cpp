@@ -61,6 +61,12 @@ bool saveSettingsFile(const QString& fileName, const QString& caption, Fill fill
     }
 }
 
+QString LocateShippedData(const QString& appPath) {
+    const QString installed = QDir::cleanPath(appPath + QStringLiteral("../share/presenzo/data"));
+    if (QFileInfo(installed).isDir()) return withSeparator(installed);
+    return appPath + QStringLiteral("Data/");
+}
+
 void applyFontSize(QFont& font, int size) {
     if (size > 0)
         font.setPointSize(size);
@@ -75,6 +81,7 @@ TConfig::TConfig() : m_localizer(std::make_unique<TLocalizer>()) {
     Font.setFamily(DefaultFontFace);
     Font.setPointSize(DefaultFontSize);
     AppPath = withSeparator(platform::system().appFolder());
+    ShippedDataPath = LocateShippedData(AppPath);
     CompressBackup = true;
 }
 
@@ -215,8 +222,12 @@ void TConfig::LoadOptions() {
     Language = ini.readString(Options, QStringLiteral("Language"), QStringLiteral("English"));
     // The shared file is written by every workstation: only the name part of the language may
     // choose the file, never a folder elsewhere.
-    m_localizer->LanguageFile =
-        MachineDataPath + QStringLiteral("Languages/") + QFileInfo(Language).fileName() + QStringLiteral(".lng");
+    const QString languageName = QFileInfo(Language).fileName() + QStringLiteral(".lng");
+    m_localizer->LanguageFile = MachineDataPath + QStringLiteral("Languages/") + languageName;
+    // An installed program keeps the languages it ships with beside it; the machine's own copy wins.
+    const QString shipped = ShippedDataPath + QStringLiteral("Languages/") + languageName;
+    if (!QFileInfo::exists(m_localizer->LanguageFile) && QFileInfo::exists(shipped))
+        m_localizer->LanguageFile = shipped;
     HTMLSchedulePath = ini.readString(Options, QStringLiteral("HTMLSchedulePath"), DataPath);
     StartTime = ini.readTime(Scheduler, QStringLiteral("StartTime"), QTime(9, 0));
     EndTime = ini.readTime(Scheduler, QStringLiteral("EndTime"), QTime(17, 0));

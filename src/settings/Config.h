@@ -64,6 +64,9 @@ public:
     QString MachineIniFile;
     QString DataPath;
     QString AppPath;
+    // What a new data folder starts with (templates, reports, language files, shared settings):
+    // share/presenzo/data/ beside an installed program, else the program's own Data/ folder.
+    QString ShippedDataPath;
     QString ConnectionString;
     QString DatabasePath;
     QString HTMLSchedulePath;

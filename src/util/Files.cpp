@@ -102,6 +102,24 @@ bool CopyMatchingFiles(const QString& SourceMask, const QString& TargetFolder) {
     return true;
 }
 
+bool CopyMissingFiles(const QString& SourceFolder, const QString& TargetFolder, const QStringList& Skip) {
+    const QDir source(SourceFolder);
+    if (!source.exists()) return false;
+    const QString target = withSeparator(TargetFolder);
+    if (!QDir().mkpath(target)) return false;
+    bool allCopied = true;
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (Skip.contains(entry.fileName()) || entry.isSymLink()) continue;
+        const QString copy = target + entry.fileName();
+        if (entry.isDir())
+            allCopied = CopyMissingFiles(entry.filePath(), copy, Skip) && allCopied;
+        else if (!QFileInfo::exists(copy))
+            allCopied = QFile::copy(entry.filePath(), copy) && allCopied;
+    }
+    return allCopied;
+}
+
 void DeleteMatchingFiles(const QString& Folder, const QString& Mask) {
     if (Folder.isEmpty()) return;
     for (const QString& path : matchingFiles(Folder + Mask)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Known folder identifiers the program asks for.
 inline const QString FOLDERID_Downloads = QStringLiteral("{374DE290-123F-4565-9164-39C4925E467B}");
@@ -23,6 +24,11 @@ QString ReadTextFile(const QString& FileName);
 // it with missing parents and overwriting existing copies. Stops at the first failed copy; true
 // when every copy succeeded, also when nothing matched.
 bool CopyMatchingFiles(const QString& SourceMask, const QString& TargetFolder);
+
+// Copies every file under SourceFolder that TargetFolder does not have yet, sub-folders included,
+// making folders as needed; never replaces a file. Names in Skip (file names, any depth) are left
+// out. True when every copy succeeded.
+bool CopyMissingFiles(const QString& SourceFolder, const QString& TargetFolder, const QStringList& Skip = {});
 
 // Deletes every file in Folder (which ends with '/') whose name matches Mask ("_TC*.html"), read-
 // only ones included; files that cannot be deleted are skipped. Does nothing when Folder is empty.

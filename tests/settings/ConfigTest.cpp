@@ -443,3 +443,17 @@ TEST_F(ConfigTest, InitializeMakesTheProgramWideDateFormatNumeric) {
     EXPECT_FALSE(TConfig::ShortDateFormat().contains("MMM"));
     QLocale::setDefault(previous);
 }
+
+TEST_F(ConfigTest, ShippedDataIsBesideAnInstalledProgramElseInItsDataFolder) {
+    EXPECT_EQ(TConfig().ShippedDataPath, appFolder() + "Data/");
+    QDir().mkpath(at("share/presenzo/data"));
+    EXPECT_EQ(TConfig().ShippedDataPath, at("share/presenzo/data/"));
+}
+
+TEST_F(ConfigTest, LanguageFileFallsBackToTheShippedOneWhenTheMachineHasNone) {
+    useDataFolder("[Options]\nLanguage=Deutsch\n");
+    writeIni(at("share/presenzo/data/Languages/Deutsch.lng"), "[x]\n");
+    EXPECT_EQ(initialized()->Localizer()->LanguageFile, at("share/presenzo/data/Languages/Deutsch.lng"));
+    writeIni(machineFolder() + "Languages/Deutsch.lng", "[x]\n");
+    EXPECT_EQ(initialized()->Localizer()->LanguageFile, machineFolder() + "Languages/Deutsch.lng");
+}

@@ -240,3 +240,17 @@ TEST_F(FilesTest, DatabaseExistsLooksForTheDatabaseFile) {
     EXPECT_FALSE(DatabaseExists(path("missing")));
     EXPECT_FALSE(DatabaseExists(path("folder-named")));
 }
+
+TEST_F(FilesTest, CopyMissingFilesFillsGapsAndNeverReplaces) {
+    write("shipped/Presenzo.ini", "[Options]\nFont=DejaVu Sans\n");
+    write("shipped/Reports/Staff/List.fr3", "<report/>");
+    write("shipped/presenzo.mdb", "demo");
+    write("office/Presenzo.ini", "[Options]\nFont=Office's own\n");
+
+    EXPECT_TRUE(CopyMissingFiles(path("shipped"), path("office"), {"presenzo.mdb"}));
+    EXPECT_EQ(read(path("office/Presenzo.ini")), "[Options]\nFont=Office's own\n");
+    EXPECT_EQ(read(path("office/Reports/Staff/List.fr3")), "<report/>");
+    EXPECT_FALSE(QFileInfo::exists(path("office/presenzo.mdb")));
+
+    EXPECT_FALSE(CopyMissingFiles(path("no-such-folder"), path("office")));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "settings/Config.h"  // SecurityLevels
+
+// What an office administrator does to a database file without the program's window: check it,
+// copy it while others use it, add employees and set their passwords. Each opens the file on its
+// own connection and closes it again; failures throw FileError or DatabaseError with the reason.
+
+struct DatabaseCheck {
+    bool IntegrityOk = false;
+    int SchemaVersion = 0;
+    QStringList Problems;  // what the integrity check found, empty when it found nothing
+};
+
+// Opens the file read-only and runs SQLite's integrity check.
+DatabaseCheck CheckDatabaseFile(const QString& Path);
+
+// A consistent copy of the file taken with SQLite's online backup, so that other workstations may
+// go on writing meanwhile. Target must not exist; a half-made copy is removed.
+void BackupDatabaseFile(const QString& Path, const QString& Target);
+
+// Adds an employee (Out, no password yet) and returns the new id. Throws AppError when an
+// employee of that name exists already or the name is empty.
+qint64 AddEmployee(const QString& Path, const QString& Name, SecurityLevels Level);
+
+// Stores the password of the employee of that name as a hash. Throws AppError when there is no
+// such employee or the password is empty.
+void SetEmployeePassword(const QString& Path, const QString& Name, const QString& Password);
+
+// A new, empty database whose first account is an administrator with this name and password, so
+// that a new office can start without any built-in password.
+void CreateDatabaseWithAdministrator(const QString& Path, const QString& Name, const QString& Password);
