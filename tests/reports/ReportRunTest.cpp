@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QPrinter>
 
@@ -41,8 +42,11 @@ protected:
     void TearDown() override {
         reportengine::setReportUi(nullptr);
         SetPrinterCheck(nullptr);
+        // Deleting one preview deletes the windows it owns, which are top-level widgets too.
+        QList<QPointer<QWidget>> previews;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<reportengine::ReportPreview*>(w)) delete w;
+            if (qobject_cast<reportengine::ReportPreview*>(w)) previews.append(w);
+        for (const QPointer<QWidget>& preview : previews) delete preview.data();
         ReportsTest::TearDown();
     }
     void expectClosed() {
