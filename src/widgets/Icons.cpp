@@ -11,10 +11,12 @@ QString iconPath(const QString& name) { return QStringLiteral(":/icons/%1.svg").
 }  // namespace
 
 QStringList presenzoIconNames() {
-    return {"save-html", "preview",      "print",   "employees", "resources",
-            "refresh",   "help",         "login",   "logout",    "change-password",
-            "options",   "data-manager", "reports", "messages",  "send-message",
-            "find",      "pin",          "logo",    "drop-down", "exit"};
+    return {"save-html",   "preview",      "print",       "employees", "resources",
+            "refresh",     "help",         "login",       "logout",    "change-password",
+            "options",     "data-manager", "reports",     "messages",  "send-message",
+            "find",        "pin",          "logo",        "drop-down", "print-setup",
+            "email",       "new-report",   "edit-report", "report",    "folder",
+            "folder-open", "exit"};
 }
 
 QIcon presenzoIcon(const QString& name) {

@@ -20,7 +20,7 @@ bool hasDrawing(const QPixmap& pixmap) {
 
 TEST(Icons, EveryNameDrawsAtTheSizeAsked) {
     const QStringList names = presenzoIconNames();
-    ASSERT_EQ(names.size(), 20);
+    ASSERT_EQ(names.size(), 27);
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(18, 18)}) {
