@@ -74,7 +74,7 @@ void TForm1::buildRibbon() {
     RibbonGroup* data = tools->addGroup("grpData", tr("Data"));
     addCommand(data, "btnDataManager", tr("&Data Manager"), tr("Manage data"), "data-manager");
     RibbonGroup* reports = tools->addGroup("grpReports", tr("Reports"));
-    addCommand(reports, "btnReports", tr("&Reports"), tr("Run reports"), "reports");
+    addCommand(reports, "btnReports", tr("&Reports"), tr("Run reports"), "reports", &TForm1::btnReportsClick);
     RibbonGroup* messages = tools->addGroup("grpMessages", tr("Messages"));
     addCommand(messages, "btnMessages", tr("&Messages"), tr("Show messages"), "messages");
     addCommand(messages, "btnSendMessage", tr("&Send Message"), tr("Send a message"), "send-message");

@@ -67,6 +67,7 @@ public:
     void cboStyleChange();
     void btnChooseDataFolderClick();
     void btnCreateDatabaseClick();
+    void btnReportsClick();
 
     bool bChanged = false;
 

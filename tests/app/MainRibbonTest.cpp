@@ -65,7 +65,7 @@ QList<Tab> expectedRibbon() {
 }
 
 // Commands whose windows this program has today.
-const QStringList Working = {"btnExit", "btnEmployeeView", "btnResourceView", "btnRefresh"};
+const QStringList Working = {"btnExit", "btnEmployeeView", "btnResourceView", "btnRefresh", "btnReports"};
 
 QStringList enabledCommands(const TForm1& form) {
     QStringList names;

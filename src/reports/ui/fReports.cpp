@@ -25,6 +25,7 @@
 #include "reports/ReportSql.h"
 #include "reports/ui/ReportRun.h"
 #include "reports/ui/fFieldsDialog.h"
+#include "security/CommandRules.h"
 #include "settings/Config.h"
 #include "util/Launch.h"
 #include "util/Messages.h"
@@ -94,7 +95,7 @@ TfrmReports::TfrmReports(TConfig& config, TDM& dm, QWidget* owner)
     dedtTo->setDate(today);
     m_binding->DeclareUserFunctions();
     LoadNameLists();
-    const bool mayDesign = HasDesigner() && (!m_config.Security || m_config.AdminLoggedIn);
+    const bool mayDesign = HasDesigner() && SecurityAllows(QStringLiteral("btnNewReport"), SecurityStateOf(m_config));
     btnNewReport->setEnabled(mayDesign);
     btnEditReport->setEnabled(mayDesign);
 }
