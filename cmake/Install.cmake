@@ -23,9 +23,8 @@ set(CPACK_PACKAGE_NAME presenzo)
 set(CPACK_PACKAGE_VENDOR Quorvane)
 set(CPACK_PACKAGE_CONTACT "Quorvane <support@quorvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "In/out board for a small office")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Presenzo shows who is in or out of the office, when they will be back, and totals the hours\n"
-    "worked from a time audit. Several workstations share one database file in a data folder.")
+set(CPACK_PACKAGE_DESCRIPTION "Presenzo shows who is in or out of the office, when they will be back, and \
+totals the hours worked from a time audit. Several workstations share one database file in a data folder.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -14,6 +14,8 @@
 #include "board/BoardStore.h"
 #include "board/BoardView.h"
 #include "board/ConnectionBar.h"
+#include "board/NewDatabaseDialog.h"
+#include "data/Administration.h"
 #include "data/DataFns.h"
 #include "data/Schema.h"
 #include "data/fDM.h"
@@ -21,6 +23,7 @@
 #include "settings/IniFile.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
+#include "util/Files.h"
 #include "util/Messages.h"
 #include "util/Prompts.h"
 #include "widgets/GridColumnWidths.h"
@@ -233,12 +236,16 @@ void BoardPage::btnCreateDatabaseClick() {
             return;
         }
     }
+    NewDatabaseDialog account(this);
+    if (account.exec() != QDialog::Accepted) return;
     try {
         QDir().mkpath(m_config.DataPath);
-        CreateDatabaseFile(path);
+        CreateDatabaseWithAdministrator(path, account.administratorName(), account.password());
     } catch (const AppError& error) {
         showWarning(error.message());
         return;
     }
+    // A new data folder gets what the program ships with: templates, reports, languages, settings.
+    CopyMissingFiles(m_config.ShippedDataPath, m_config.DataPath, {QStringLiteral("presenzo.mdb")});
     if (m_dm && !m_dm->ConnectToDB()) showConnectionFailure();
 }

@@ -1,13 +1,18 @@
 #include "BoardFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
+#include "board/NewDatabaseDialog.h"
+#include "data/DataFns.h"
 #include "settings/Config.h"
 #include "widgets/Ribbon.h"
 
@@ -42,6 +47,18 @@ struct StateCase {
 }  // namespace
 
 class StatusChangeTest : public BoardFixture {};
+
+// Fills in the dialog that asks for the first administrator when it opens, and presses OK.
+static void answerNewDatabaseDialog(const QString& name, const QString& password, const QString& confirm) {
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<NewDatabaseDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->edtName, name);
+        QTest::keyClicks(dialog->edtPassword, password);
+        QTest::keyClicks(dialog->edtConfirm, confirm);
+        QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+}
 
 TEST_F(StatusChangeTest, EveryStateChangeShowsStoresAndAuditsAsExpected) {
     const QString comment = "Dentist's";
@@ -320,11 +337,60 @@ TEST_F(StatusChangeTest, AFailedConnectionIsShownAboveTheBoardAndANewDatabaseCan
         << form->lblConnectionError->text().toStdString();
     EXPECT_EQ(board().rowCount(), 0);
 
+    // What the program ships with lands in the data folder, without replacing what is there.
+    QDir().mkpath(dataFolder() + "Data/Reports");
+    QFile shipped(dataFolder() + "Data/Reports/Shipped.fr3");
+    ASSERT_TRUE(shipped.open(QIODevice::WriteOnly));
+    shipped.close();
+
     prompts->answers.enqueue(mb::IDYES);
+    answerNewDatabaseDialog("Office Chief", "pass phrase", "pass phrase");
     QTest::mouseClick(form->pnlConnectionError->findChild<QPushButton*>("btnCreateDatabase"), Qt::LeftButton);
     EXPECT_FALSE(form->pnlConnectionError->isVisible());
     EXPECT_TRUE(dm->IsOpen());
     EXPECT_TRUE(QFile::exists(dbPath() + ".bak"));
+    EXPECT_TRUE(QFile::exists(dataFolder() + "Reports/Shipped.fr3"));
+    SecurityLevels level = slNone;
+    bool passwordOk = false;
+    EXPECT_TRUE(CheckPassword(*dm, "Office Chief", "pass phrase", level, passwordOk));
+    EXPECT_TRUE(passwordOk);
+    EXPECT_EQ(level, slAdmin);
+}
+
+TEST_F(StatusChangeTest, TheNewDatabaseDialogWantsANameAndTheSamePasswordTwice) {
+    NewDatabaseDialog dialog;
+    auto* ok = dialog.buttons->button(QDialogButtonBox::Ok);
+    const struct {
+        const char *name, *password, *confirm, *problem;
+    } cases[] = {
+        {"", "pw", "pw", "Type the administrator's name."},
+        {"Chief", " ", " ", "Choose a password."},
+        {"Chief", "one", "two", "The two passwords differ."},
+        {"Chief", "one", "one", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        for (QLineEdit* edit : {dialog.edtName, dialog.edtPassword, dialog.edtConfirm}) edit->clear();
+        QTest::keyClicks(dialog.edtName, c.name);
+        QTest::keyClicks(dialog.edtPassword, c.password);
+        QTest::keyClicks(dialog.edtConfirm, c.confirm);
+        EXPECT_EQ(dialog.lblProblem->text(), c.problem);
+        EXPECT_EQ(ok->isEnabled(), QString(c.problem).isEmpty());
+    }
+}
+
+TEST_F(StatusChangeTest, CancellingTheNewDatabaseDialogMakesNothing) {
+    QFile::remove(dbPath());
+    start();
+    ASSERT_TRUE(form->pnlConnectionError->isVisible());
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<NewDatabaseDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    });
+    QTest::mouseClick(form->pnlConnectionError->findChild<QPushButton*>("btnCreateDatabase"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(dbPath()));
+    EXPECT_TRUE(form->pnlConnectionError->isVisible());
 }
 
 TEST_F(StatusChangeTest, TheTimerNeverThrowsAwayWhatIsBeingTyped) {
