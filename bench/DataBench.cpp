@@ -2,9 +2,11 @@
 // beside its floor (the same work done with the least machinery SQLite allows).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "data/DataFns.h"
 #include "data/DayCount.h"
+#include "data/QueryTableModel.h"
 #include "data/Schema.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
@@ -91,6 +94,8 @@ struct BenchDatabase {
         CreateDatabaseFile(path);
         Fill(path);
         config.DataPath = folder.path() + "/";
+        // As the program does at start-up: dates in numbers.
+        TConfig::SetShortDateFormat(TConfig::NumericDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
         config.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Mode = ReadWrite";
         dm = std::make_unique<TDM>(config);
         if (!dm->ConnectToDB()) {
@@ -196,5 +201,48 @@ void BM_BoardQueryFloor(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_BoardQueryFloor)->Unit(benchmark::kMicrosecond);
+
+constexpr int ScreenRows = 50;
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Opening the grid's model on 1,000,000 time-audit rows and reading its first screen as a view
+// would (the texts of every cell of 50 rows).
+void BM_OpenTimeAuditModel(benchmark::State& state) {
+    TDM& dm = *Database().dm;
+    int rows = 0;
+    for (auto _ : state) {
+        QueryTableModel model(dm.Store());
+        model.SetTable(QStringLiteral("time_audit"));
+        const int columns = model.columnCount();
+        for (int r = 0; r < ScreenRows; ++r)
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(model.data(model.index(r, c)));
+        rows = model.rowCount();
+    }
+    state.counters["rows_read"] = rows;
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_OpenTimeAuditModel)->Unit(benchmark::kMicrosecond);
+
+// The same 50 rows through a bare statement, prepared each time.
+void BM_OpenTimeAuditModelFloor(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(Database().path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM time_audit LIMIT 50", -1, &statement, nullptr);
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_OpenTimeAuditModelFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

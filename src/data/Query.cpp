@@ -326,6 +326,22 @@ ColumnKind TQuery::FieldKind(int Column) const {
     return ColumnKindOfDeclaredType(declared ? QString::fromUtf8(declared) : QString(), autoIncrement != 0);
 }
 
+TQuery::FieldSource TQuery::FieldOrigin(int Column) const {
+    FieldSource source;
+    if (!m_statement) return source;
+    const char* table = sqlite3_column_table_name(m_statement, Column);
+    const char* origin = sqlite3_column_origin_name(m_statement, Column);
+    if (!table || !origin) return source;
+    source.table = QString::fromUtf8(table);
+    source.column = QString::fromUtf8(origin);
+    const char* declared = nullptr;
+    int primaryKey = 0;
+    sqlite3_table_column_metadata(sqlite3_db_handle(m_statement), sqlite3_column_database_name(m_statement, Column),
+                                  table, origin, &declared, nullptr, nullptr, &primaryKey, nullptr);
+    source.rowKey = primaryKey && declared && qstricmp(declared, "INTEGER") == 0;
+    return source;
+}
+
 void TQuery::CheckRow(int Column) const {
     if (!m_statement || m_eof) throw AppError(QStringLiteral("%1: there is no current record").arg(m_name));
     if (Column < 0 || Column >= sqlite3_column_count(m_statement))

@@ -76,6 +76,14 @@ public:
     // Position of a column by name, letter case ignored; -1 when there is none.
     int FieldIndex(const QString& Name) const;
     ColumnKind FieldKind(int Column) const;
+    // Where a column's values come from: its table and its name there (both empty for a computed
+    // column), and whether it is that table's integer primary key (the row id).
+    struct FieldSource {
+        QString table;
+        QString column;
+        bool rowKey = false;
+    };
+    FieldSource FieldOrigin(int Column) const;
 
     bool IsNull(int Column) const;
     qint64 AsInteger(int Column) const;

@@ -83,6 +83,8 @@ bool TStore::BackOff(int Attempt, qint64 StartedMs) const {
 
 bool TStore::InTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
 
+qint64 TStore::LastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
 void TStore::ExecRaw(const char* Sql) {
     if (!m_db) throw DatabaseError(QStringLiteral("The database is not open."));
     const int rc = sqlite3_exec(m_db, Sql, nullptr, nullptr, nullptr);

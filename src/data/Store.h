@@ -52,6 +52,8 @@ public:
     // until MaxWaitMs has passed, so Work must touch nothing but the database.
     void RunWrite(const std::function<void()>& Work);
     bool InTransaction() const;
+    // The row id of the last row this connection inserted.
+    qint64 LastInsertId() const;
 
     // Runs a statement text without translation or parameters, for the program's own set-up.
     void ExecRaw(const char* Sql);

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlTableModel>
 #include <QUrl>
 
 #include "data/DataFns.h"
@@ -14,8 +13,6 @@
 #include "util/Messages.h"
 
 namespace {
-const char* const TableNamesInOrder[] = {"employees", "resources", "time_audit", "messages", "users"};
-
 const QString DataSourceKey = QStringLiteral("Data Source=");
 
 sqlite3* HandleOf(const QSqlDatabase& db) {
@@ -58,8 +55,7 @@ TDM::TDM(TConfig& Config, QObject* Parent)
       m_config(Config),
       m_connectionName(QStringLiteral("presenzo-%1").arg(quintptr(this), 0, 16)) {
     setObjectName(QStringLiteral("DM"));
-    const QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    for (auto& table : m_tables) table = std::make_unique<QSqlTableModel>(nullptr, db);
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 }
 
 TDM::~TDM() {
@@ -73,7 +69,6 @@ TDM::~TDM() {
         }
     }
     CloseConnection();
-    for (auto& table : m_tables) table.reset();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
@@ -144,7 +139,6 @@ bool TDM::Connect() {
         return false;
     }
     m_openConnectionString = m_config.ConnectionString;
-    for (int i = 0; i < 5; ++i) m_tables[i]->setTable(QString::fromLatin1(TableNamesInOrder[i]));
     return true;
 }
 
@@ -165,8 +159,6 @@ void TDM::PrepareConnection() {
 
 void TDM::CloseConnection() {
     m_store.Detach();
-    for (auto& table : m_tables)
-        if (table) table->clear();
     QSqlDatabase db = DB();
     if (db.isOpen()) db.close();
     m_openConnectionString.clear();
@@ -222,11 +214,10 @@ bool TDM::ExecuteQuery(const QString& SQL) {
 
 void TDM::RefreshDataset(TQuery& DataSet) { DataSet.Open(); }
 
-void TDM::RefreshDataset(QSqlTableModel& DataSet) {
-    if (!DataSet.select()) throw DatabaseError(DataSet.lastError().text());
-    while (DataSet.canFetchMore()) DataSet.fetchMore();
-}
+void TDM::RefreshDataset(QueryTableModel& DataSet) { DataSet.Refresh(); }
 
 QString TDM::GetTableName(const TQuery& DataSet) const { return DataSet.SQL(); }
 
-QString TDM::GetTableName(const QSqlTableModel& DataSet) const { return DataSet.tableName(); }
+QString TDM::GetTableName(const QueryTableModel& DataSet) const {
+    return DataSet.IsTable() ? DataSet.TableName() : DataSet.SQL();
+}

@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "data/Query.h"
+#include "data/QueryTableModel.h"
 #include "data/Store.h"
 #include "data/TempHours.h"
 #include "util/Errors.h"
 
-class QSqlTableModel;
 class TConfig;
 
 // The query kinds known to GetSQL.
@@ -35,7 +35,7 @@ public:
     ~TDM() override;
 
     TConfig& Config() const { return m_config; }
-    // The connection as Qt SQL sees it, for table and query models.
+    // The connection as Qt SQL opened it; statements go through Store() only.
     QSqlDatabase DB() const;
     TStore& Store() { return m_store; }
     bool IsOpen() const;
@@ -44,13 +44,6 @@ public:
     TQuery qryDataManager;  // the data manager's query and the message list
     TQuery qryReport;
     TQuery qrySubReport;
-
-    // The tables for the data manager and its look-up lists; bound to their tables while connected.
-    QSqlTableModel* tblEmployees() const { return m_tables[0].get(); }
-    QSqlTableModel* tblResources() const { return m_tables[1].get(); }
-    QSqlTableModel* tblTimeAudit() const { return m_tables[2].get(); }
-    QSqlTableModel* tblMessages() const { return m_tables[3].get(); }
-    QSqlTableModel* tblUsers() const { return m_tables[4].get(); }
 
     TTempHours cdsTempHours;
 
@@ -84,12 +77,12 @@ public:
     // store's errors and RowsAffected keeps its previous value.
     bool ExecuteQuery(const QString& SQL);
 
-    // Reads the dataset again from the database (a table model fetches all its rows, so that it
-    // does not keep other workstations waiting for the rest).
+    // Reads the dataset again from the database. A table model reads as many rows as it held.
     void RefreshDataset(TQuery& DataSet);
-    void RefreshDataset(QSqlTableModel& DataSet);
+    void RefreshDataset(QueryTableModel& DataSet);
+    // A query's statement text; a table model's table.
     QString GetTableName(const TQuery& DataSet) const;
-    QString GetTableName(const QSqlTableModel& DataSet) const;
+    QString GetTableName(const QueryTableModel& DataSet) const;
 
 signals:
     // After every successful ConnectToDB: the board reloads.
@@ -104,7 +97,6 @@ private:
     TConfig& m_config;
     QString m_connectionName;
     QString m_openConnectionString;
-    std::unique_ptr<QSqlTableModel> m_tables[5];
 };
 
 // The database file named by a connection string: the text after "Data Source=" up to the next

@@ -116,3 +116,16 @@ TEST(ArchitectureTest, LowerFoldersNeverIncludeUpperOnes) {
             }
     EXPECT_TRUE(offences.isEmpty()) << offences.join('\n').toStdString();
 }
+
+// Every statement of the program goes through the store (dialect, write transactions, lock waits);
+// Qt SQL may open the connection but never run a statement or a model of its own. (The report
+// engine stands apart from the program and is bound to it through the store.)
+TEST(ArchitectureTest, NoQtSqlModelOrQueryRunsStatements) {
+    static const QRegularExpression qtSql(
+        QStringLiteral(R"(\b(QSqlQuery|QSqlQueryModel|QSqlTableModel|QSqlRelationalTableModel)\b)"));
+    QStringList offences;
+    for (const SourceFile& file : sourcesUnder(QString()))
+        if (!file.path.startsWith(QStringLiteral("reportengine/")) && qtSql.match(file.text).hasMatch())
+            offences << file.path;
+    EXPECT_TRUE(offences.isEmpty()) << offences.join('\n').toStdString();
+}

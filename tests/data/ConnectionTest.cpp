@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSqlTableModel>
 #include <thread>
 
 #include "DataFixture.h"
@@ -42,7 +41,6 @@ TEST_F(ConnectionTest, ConnectsChecksTablesWritesTheStartRecordAndAnnouncesIt) {
     EXPECT_TRUE(dm.TablesExist);
     EXPECT_EQ(connected.count(), 1);
     EXPECT_EQ(config.DatabasePath, path());
-    EXPECT_EQ(dm.tblTimeAudit()->tableName(), "time_audit");
     RawDb db(path());
     EXPECT_EQ(db.value("SELECT login_name FROM users").toString(), "tester");
     EXPECT_DOUBLE_EQ(db.value("SELECT last_in FROM users").toDouble(), DateTimeToDays(services.clock().now));
@@ -191,7 +189,9 @@ TEST_F(DataModuleTest, ExecuteQueryReportsRowsAndKeepsThemOnFailure) {
 }
 
 TEST_F(DataModuleTest, GetTableNameAndRefreshDataset) {
-    EXPECT_EQ(dm->GetTableName(*dm->tblEmployees()), "employees");
+    QueryTableModel employees(dm->Store());
+    employees.SetTable("employees");
+    EXPECT_EQ(dm->GetTableName(employees), "employees");
     dm->qryDataManager.SetSQL("SELECT * FROM employees");
     EXPECT_EQ(dm->GetTableName(dm->qryDataManager), "SELECT * FROM employees");
     dm->RefreshDataset(dm->qryDataManager);
@@ -200,17 +200,24 @@ TEST_F(DataModuleTest, GetTableNameAndRefreshDataset) {
     dm->RefreshDataset(dm->qryDataManager);
     EXPECT_EQ(dm->qryDataManager.AsString("employee_name"), "Ann");
     dm->qryDataManager.Close();
+    EXPECT_EQ(employees.rowCount(), 0);
+    dm->RefreshDataset(employees);
+    ASSERT_EQ(employees.rowCount(), 1);
+    EXPECT_EQ(employees.Text(0, employees.ColumnIndex("employee_name")), "Ann");
 }
 
-// A table model that stopped after its first batch of rows would hold the file's read lock and keep
-// every other workstation from saving.
+// A table model that kept its statement open after its first block of rows would hold the file's
+// read lock and keep every other workstation from saving.
 TEST_F(DataModuleTest, ARefreshedTableModelLeavesTheFileFreeForWriters) {
     RawDb other(databasePath());
     other.exec(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
         "INSERT INTO time_audit (employee_id, time_in) SELECT i, i FROM n");
-    dm->RefreshDataset(*dm->tblTimeAudit());
-    EXPECT_EQ(dm->tblTimeAudit()->rowCount(), 1000);
+    QueryTableModel timeAudit(dm->Store());
+    timeAudit.SetTable("time_audit");
+    dm->RefreshDataset(timeAudit);
+    EXPECT_EQ(timeAudit.rowCount(), QueryTableModel::DefaultBlockSize);
+    EXPECT_TRUE(timeAudit.canFetchMore());
     sqlite3_busy_timeout(other.handle(), 0);
     EXPECT_EQ(
         sqlite3_exec(other.handle(), "BEGIN IMMEDIATE; DELETE FROM time_audit; COMMIT", nullptr, nullptr, nullptr),

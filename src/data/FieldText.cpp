@@ -1,0 +1,294 @@
+#include "data/FieldText.h"
+
+#include <iterator>
+
+#include "data/DayCount.h"
+#include "settings/Config.h"
+#include "util/Conversions.h"
+#include "util/Errors.h"
+
+namespace {
+
+// The locale's long time format (with seconds) without a time-zone name.
+QString LongTimeFormat(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+QString FourDigitYears(QString format) {
+    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+[[noreturn]] void NotA(const QString& what, const QString& text) {
+    throw ConversionError(QStringLiteral("'%1' is not a valid %2").arg(text, what));
+}
+
+// Values are read by their exact type: QVariant's own conversions look up a converter registry
+// behind a lock, which a grid would pay for every cell it paints.
+double StoredDays(const QVariant& stored, bool* ok) {
+    *ok = true;
+    switch (stored.typeId()) {
+        case QMetaType::Double: return qvariant_cast<double>(stored);
+        case QMetaType::LongLong: return double(qvariant_cast<qint64>(stored));
+        case QMetaType::QString: return qvariant_cast<QString>(stored).toDouble(ok);
+        default: return stored.toDouble(ok);
+    }
+}
+
+QString PlainText(const QVariant& stored) {
+    switch (stored.typeId()) {
+        case QMetaType::LongLong: return QString::number(qvariant_cast<qint64>(stored));
+        case QMetaType::Double: return FloatToDotText(qvariant_cast<double>(stored));
+        case QMetaType::QString: return qvariant_cast<QString>(stored);
+        case QMetaType::QByteArray: return QString::fromUtf8(qvariant_cast<QByteArray>(stored));
+        default: return stored.toString();
+    }
+}
+
+}  // namespace
+
+// Texts of a few dozen characters are built in place, without a QString per number.
+struct FieldFormat::Buffer {
+    char16_t chars[96];
+    qsizetype size = 0;
+    void add(QStringView text) {
+        for (const QChar c : text)
+            if (size < qsizetype(std::size(chars))) chars[size++] = c.unicode();
+    }
+    void addNumber(int value, int width) {
+        char16_t digits[12];
+        int count = 0;
+        unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+        do {
+            digits[count++] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude && count < 11);
+        if (value < 0) add(u"-");
+        for (int i = count; i < width; ++i) add(u"0");
+        while (count > 0 && size < qsizetype(std::size(chars))) chars[size++] = digits[--count];
+    }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(chars), size); }
+};
+
+FieldFormat::FieldFormat()
+    : m_dateFormat(FourDigitYears(TConfig::ShortDateFormat())), m_timeFormat(LongTimeFormat(m_locale)) {
+    m_dateCompiled = Compile(m_dateFormat, &m_datePieces);
+    m_timeCompiled = Compile(m_timeFormat, &m_timePieces);
+    for (const Piece& piece : std::as_const(m_timePieces))
+        if (piece.field == 'A' || piece.field == 'a') m_twelveHour = true;
+    m_amUpper = m_locale.amText().toUpper();
+    m_pmUpper = m_locale.pmText().toUpper();
+    m_amLower = m_locale.amText().toLower();
+    m_pmLower = m_locale.pmText().toLower();
+}
+
+// Numeric patterns (d dd M MM yy yyyy h hh H HH m mm s ss AP ap and literal characters) are
+// rendered by hand; anything else (month names, quoted text) falls back to QLocale.
+bool FieldFormat::Compile(const QString& Pattern, QList<Piece>* Pieces) {
+    Pieces->clear();
+    for (qsizetype i = 0; i < Pattern.size();) {
+        const QChar c = Pattern[i];
+        qsizetype run = 1;
+        while (i + run < Pattern.size() && Pattern[i + run] == c) ++run;
+        const char letter = c.toLatin1();
+        if (c == u'A' || c == u'a') {
+            const bool withP = i + 1 < Pattern.size() && (Pattern[i + 1] == u'P' || Pattern[i + 1] == u'p');
+            Pieces->append({letter, 0, {}});
+            i += withP ? 2 : 1;
+            continue;
+        }
+        if (QStringLiteral("dMyhHms").contains(c)) {
+            if (run > 2 && !(letter == 'y' && run == 4)) return false;
+            if (letter == 'y' && run == 1) return false;
+            Pieces->append({letter, int(run), {}});
+        } else if (c.isLetter() || c == u'\'') {
+            return false;
+        } else {
+            Pieces->append({0, 0, QString(run, c)});
+        }
+        i += run;
+    }
+    return true;
+}
+
+void FieldFormat::Render(const QList<Piece>& Pieces, const QDate& Date, const QTime& Time, Buffer& Out) const {
+    int year = 0, month = 0, day = 0;
+    if (Date.isValid()) Date.getDate(&year, &month, &day);
+    const int hour = Time.isValid() ? Time.hour() : 0;
+    for (const Piece& piece : Pieces) {
+        switch (piece.field) {
+            case 0: Out.add(piece.literal); break;
+            case 'd': Out.addNumber(day, piece.width); break;
+            case 'M': Out.addNumber(month, piece.width); break;
+            case 'y': Out.addNumber(piece.width == 2 ? year % 100 : year, piece.width); break;
+            case 'H': Out.addNumber(hour, piece.width); break;
+            case 'h': Out.addNumber(m_twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour, piece.width); break;
+            case 'm': Out.addNumber(Time.minute(), piece.width); break;
+            case 's': Out.addNumber(Time.second(), piece.width); break;
+            case 'A': Out.add(hour < 12 ? m_amUpper : m_pmUpper); break;
+            case 'a': Out.add(hour < 12 ? m_amLower : m_pmLower); break;
+            default: break;
+        }
+    }
+}
+
+QString FieldFormat::DateText(const QDate& Date) const {
+    if (!m_dateCompiled || !Date.isValid()) return m_locale.toString(Date, m_dateFormat);
+    Buffer out;
+    Render(m_datePieces, Date, {}, out);
+    return out.text();
+}
+
+QString FieldFormat::TimeText(const QTime& Time) const {
+    if (!m_timeCompiled || !Time.isValid()) return m_locale.toString(Time, m_timeFormat);
+    Buffer out;
+    Render(m_timePieces, {}, Time, out);
+    return out.text();
+}
+
+QString FieldFormat::DateTimeText(const QDate& Date, const QTime& Time) const {
+    if (Time.msecsSinceStartOfDay() == 0) return DateText(Date);
+    if (!m_dateCompiled || !m_timeCompiled || !Date.isValid()) return DateText(Date) + u' ' + TimeText(Time);
+    Buffer out;
+    Render(m_datePieces, Date, {}, out);
+    out.add(u" ");
+    Render(m_timePieces, {}, Time, out);
+    return out.text();
+}
+
+QDate FieldFormat::ParseDate(const QString& Text) const {
+    QDate date = m_locale.toDate(Text, m_dateFormat);
+    if (!date.isValid()) date = m_locale.toDate(Text, TConfig::ShortDateFormat());
+    if (!date.isValid()) date = QDate::fromString(Text, Qt::ISODate);
+    return date;
+}
+
+QTime FieldFormat::ParseTime(const QString& Text) const {
+    QTime time = m_locale.toTime(Text, m_timeFormat);
+    if (time.isValid()) return time;
+    try {
+        return TextToTime(Text);
+    } catch (const ConversionError&) {
+        return {};
+    }
+}
+
+double FieldFormat::ParseDateTime(const QString& Text) const {
+    const QString trimmed = Text.trimmed();
+    // The date may hold blanks itself ("1 Mar 2026"), the time too ("9:05:00 PM").
+    for (qsizetype blank = trimmed.lastIndexOf(u' '); blank > 0; blank = trimmed.lastIndexOf(u' ', blank - 1)) {
+        const QDate date = ParseDate(trimmed.left(blank).trimmed());
+        if (!date.isValid()) continue;
+        const QTime time = ParseTime(trimmed.mid(blank + 1).trimmed());
+        if (time.isValid()) return DateTimeToDays(QDateTime(date, time));
+    }
+    const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODate);
+    if (iso.isValid()) return DateTimeToDays(iso);
+    const QDate date = ParseDate(trimmed);
+    if (date.isValid()) return DateToDays(date);
+    const QTime time = ParseTime(trimmed);
+    if (time.isValid()) return TimeToDays(time);
+    NotA(QStringLiteral("date and time"), Text);
+}
+
+bool IsTextKind(ColumnKind Kind) {
+    switch (Kind) {
+        case ColumnKind::Text:
+        case ColumnKind::WideText:
+        case ColumnKind::Memo:
+        case ColumnKind::WideMemo:
+        case ColumnKind::Unknown: return true;
+        default: return false;
+    }
+}
+
+QString FieldFormat::Text(const QVariant& Stored, ColumnKind Kind) const {
+    if (Stored.isNull()) return {};
+    bool ok = false;
+    switch (Kind) {
+        case ColumnKind::Date: {
+            const double days = StoredDays(Stored, &ok);
+            return ok ? DateText(DaysToDate(days)) : PlainText(Stored);
+        }
+        case ColumnKind::Time: {
+            const double days = StoredDays(Stored, &ok);
+            return ok ? TimeText(DaysToTime(days)) : PlainText(Stored);
+        }
+        case ColumnKind::DateTime:
+        case ColumnKind::TimeStamp: {
+            const double days = StoredDays(Stored, &ok);
+            if (!ok) return PlainText(Stored);
+            return DateTimeText(DaysToDate(days), DaysToTime(days));
+        }
+        case ColumnKind::Boolean:
+            if (Stored.typeId() == QMetaType::LongLong) {
+                const qint64 value = qvariant_cast<qint64>(Stored);
+                if (value == 0 || value == 1) return value == 1 ? QStringLiteral("True") : QStringLiteral("False");
+            }
+            return PlainText(Stored);
+        case ColumnKind::Float:
+            if (Stored.typeId() == QMetaType::Double) return m_locale.toString(qvariant_cast<double>(Stored), 'g', 15);
+            return PlainText(Stored);
+        default: return PlainText(Stored);
+    }
+}
+
+QVariant FieldFormat::Value(const QString& Text, ColumnKind Kind) const {
+    if (IsTextKind(Kind)) return Text;
+    const QString text = Text.trimmed();
+    if (text.isEmpty()) return {};
+    bool ok = false;
+    switch (Kind) {
+        case ColumnKind::Date: {
+            // A date column that holds a time as well keeps it.
+            return ParseDateTime(text);
+        }
+        case ColumnKind::Time: {
+            const QTime time = ParseTime(text);
+            if (!time.isValid()) NotA(QStringLiteral("time"), Text);
+            return TimeToDays(time);
+        }
+        case ColumnKind::DateTime:
+        case ColumnKind::TimeStamp: return ParseDateTime(text);
+        case ColumnKind::Boolean: {
+            static const QStringList yes{QStringLiteral("1"), QStringLiteral("-1"), QStringLiteral("true"),
+                                         QStringLiteral("yes")};
+            static const QStringList no{QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no")};
+            const QString lower = text.toLower();
+            if (yes.contains(lower)) return qint64(1);
+            if (no.contains(lower)) return qint64(0);
+            NotA(QStringLiteral("boolean value"), Text);
+        }
+        case ColumnKind::Integer:
+        case ColumnKind::AutoIncrement: {
+            const qint64 value = text.toLongLong(&ok);
+            if (!ok) NotA(QStringLiteral("integer value"), Text);
+            return value;
+        }
+        case ColumnKind::Float: {
+            double value = m_locale.toDouble(text, &ok);
+            if (!ok) value = text.toDouble(&ok);
+            if (!ok) NotA(QStringLiteral("floating point value"), Text);
+            return value;
+        }
+        default: return Text;
+    }
+}
+
+QString FieldText(const QVariant& Stored, ColumnKind Kind) { return FieldFormat().Text(Stored, Kind); }
+
+QVariant FieldValueFromText(const QString& Text, ColumnKind Kind) { return FieldFormat().Value(Text, Kind); }
+
+QString QuoteName(const QString& Name) {
+    QString quoted = Name;
+    quoted.replace(QLatin1String("`"), QLatin1String("``"));
+    return u'`' + quoted + u'`';
+}
+
+QString QuoteText(const QString& Text) {
+    QString quoted = Text;
+    quoted.replace(QLatin1String("'"), QLatin1String("''"));
+    return u'\'' + quoted + u'\'';
+}
