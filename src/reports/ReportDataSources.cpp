@@ -6,19 +6,32 @@
 
 void TQueryDataSource::SetQuery(TQuery* Query) {
     m_query = Query;
-    m_described = false;
+    m_describedSql = nullptr;
 }
 
 void TQueryDataSource::Describe() const {
-    if (m_described && m_describedSql == m_query->SQL()) return;
+    const QString& sql = m_query->SQL();
+    if (m_describedSql == sql.constData() && m_describedSize == sql.size() && m_describedCount == m_query->FieldCount())
+        return;
     m_columns.clear();
+    m_asAsked.clear();
     const int count = m_query->FieldCount();
     for (int i = 0; i < count; ++i) {
         const QString name = m_query->FieldName(i).toLower();
         if (!m_columns.contains(name)) m_columns.insert(name, Column{i, m_query->FieldKind(i)});
     }
-    m_describedSql = m_query->SQL();
-    m_described = true;
+    m_describedSql = sql.constData();
+    m_describedSize = sql.size();
+    m_describedCount = count;
+}
+
+const TQueryDataSource::Column* TQueryDataSource::Find(const QString& field) const {
+    Describe();
+    auto asked = m_asAsked.constFind(field);
+    if (asked != m_asAsked.constEnd()) return &*asked;
+    const auto it = m_columns.constFind(field.toLower());
+    if (it == m_columns.constEnd()) return nullptr;
+    return &*m_asAsked.insert(field, *it);
 }
 
 QStringList TQueryDataSource::fieldNames() const {
@@ -27,7 +40,7 @@ QStringList TQueryDataSource::fieldNames() const {
 
 void TQueryDataSource::first() {
     if (!m_query || !m_query->Active()) return;
-    m_described = false;
+    m_describedSql = nullptr;
     m_query->First();
 }
 
@@ -38,16 +51,13 @@ void TQueryDataSource::next() {
 bool TQueryDataSource::eof() const { return !m_query || !m_query->Active() || m_query->Eof(); }
 
 bool TQueryDataSource::hasField(const QString& field) const {
-    if (!m_query || !m_query->Active()) return false;
-    Describe();
-    return m_columns.contains(field.toLower());
+    return m_query && m_query->Active() && Find(field) != nullptr;
 }
 
 QVariant TQueryDataSource::value(const QString& field) const {
     if (eof()) return {};
-    Describe();
-    const auto it = m_columns.constFind(field.toLower());
-    return it == m_columns.constEnd() ? QVariant() : ValueOf(*it);
+    const Column* column = Find(field);
+    return column ? ValueOf(*column) : QVariant();
 }
 
 QVariant TQueryDataSource::ValueOf(const Column& column) const {

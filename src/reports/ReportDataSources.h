@@ -34,12 +34,17 @@ private:
         ColumnKind kind = ColumnKind::Unknown;
     };
     void Describe() const;
+    const Column* Find(const QString& field) const;
     QVariant ValueOf(const Column& column) const;
 
     TQuery* m_query;
-    mutable QString m_describedSql;
-    mutable bool m_described = false;
+    // The statement the columns were described for: a new text is a new string (checked with its
+    // size and column count, and described again whenever the rows start over).
+    mutable const QChar* m_describedSql = nullptr;
+    mutable qsizetype m_describedSize = -1;
+    mutable int m_describedCount = -1;
     mutable QHash<QString, Column> m_columns;  // by lower-cased name
+    mutable QHash<QString, Column> m_asAsked;  // by the name as the report asks for it
 };
 
 // The rows of the hours-worked table (cdsTempHours), in the order they were added.

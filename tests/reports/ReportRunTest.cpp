@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPointer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPrinter>
 
 #include "ReportsFixture.h"

@@ -1,0 +1,120 @@
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "data/DayCount.h"
+#include "data/Schema.h"
+#include "data/fDM.h"
+#include "reportengine/Exporters.h"
+#include "reports/ReportBinding.h"
+#include "settings/Config.h"
+
+namespace {
+
+constexpr int Employees = 50;
+constexpr int IntervalsPerDay = 2;  // morning and afternoon
+
+void Check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "bench set-up: %s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+// Fifty employees with a morning and an afternoon interval on each working day, going back far
+// enough for Intervals rows in all.
+void Fill(const QString& path, int Intervals) {
+    sqlite3* db = nullptr;
+    Check(db, sqlite3_open(path.toUtf8().constData(), &db));
+    Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    sqlite3_stmt* employee = nullptr;
+    sqlite3_stmt* interval = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "INSERT INTO employees (employee_name, checked_in) VALUES (?, 0)", -1, &employee,
+                                 nullptr));
+    Check(db, sqlite3_prepare_v2(db, "INSERT INTO time_audit (employee_id, time_in, time_out) VALUES (?, ?, ?)", -1,
+                                 &interval, nullptr));
+    for (int e = 1; e <= Employees; ++e) {
+        const QByteArray name = QStringLiteral("Employee %1").arg(e, 3, 10, QLatin1Char('0')).toUtf8();
+        sqlite3_bind_text(employee, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        Check(db, sqlite3_step(employee));
+        sqlite3_reset(employee);
+    }
+    const QDate last(2026, 3, 10);
+    int written = 0;
+    for (QDate day = last; written < Intervals; day = day.addDays(-1)) {
+        if (day.dayOfWeek() > 5) continue;
+        const double start = DateToDays(day);
+        for (int e = 1; e <= Employees && written < Intervals; ++e) {
+            for (int i = 0; i < IntervalsPerDay && written < Intervals; ++i, ++written) {
+                const double in = start + (i == 0 ? 8.0 + (e % 7) * 0.1 : 13.0) / 24.0;
+                sqlite3_bind_int(interval, 1, e);
+                sqlite3_bind_double(interval, 2, in);
+                sqlite3_bind_double(interval, 3, in + (4.0 + (e % 5) * 0.25) / 24.0);
+                Check(db, sqlite3_step(interval));
+                sqlite3_reset(interval);
+            }
+        }
+    }
+    sqlite3_finalize(employee);
+    sqlite3_finalize(interval);
+    Check(db, sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+}
+
+struct ReportDatabase {
+    QTemporaryDir folder;
+    QString path = folder.filePath("presenzo.mdb");
+    TConfig config;
+    std::unique_ptr<TDM> dm;
+
+    explicit ReportDatabase(int Intervals) {
+        CreateDatabaseFile(path);
+        Fill(path, Intervals);
+        config.DataPath = folder.path() + "/";
+        config.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";Mode = ReadWrite";
+        dm = std::make_unique<TDM>(config);
+        if (!dm->ConnectToDB()) {
+            std::fprintf(stderr, "bench set-up: %s\n", qPrintable(dm->ErrorMsg));
+            std::abort();
+        }
+    }
+};
+
+ReportDatabase& DatabaseWith(int Intervals) {
+    static std::map<int, std::unique_ptr<ReportDatabase>> databases;
+    auto& database = databases[Intervals];
+    if (!database) database = std::make_unique<ReportDatabase>(Intervals);
+    return *database;
+}
+
+// The shipped time audit over N intervals, as the reports window runs it: the filter for the
+// whole period, the query through the store, grouping by employee and day, and the PDF.
+void BM_RunTimeAuditReport(benchmark::State& state) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ReportDatabase& database = DatabaseWith(int(state.range(0)));
+    const QString file = QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3");
+    const QString pdf = database.folder.filePath("Time Audit.pdf");
+    TReportBinding binding(*database.dm);
+    size_t pages = 0;
+    for (auto _ : state) {
+        const QString filter = binding.BuildReportFilter(file, QDate(2000, 1, 1), QDate(2026, 3, 10), {});
+        binding.InitializeReport(file, filter, {});
+        binding.frxReport1.prepare();
+        reportengine::exportPdf(binding.frxReport1.prepared(), pdf);
+        pages = binding.frxReport1.prepared().pages.size();
+        binding.FinishRun();
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_RunTimeAuditReport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <cmath>
+#include <set>
+
+#include "DemoReportsFixture.h"
+#include "data/DataFns.h"
+#include "data/DayCount.h"
+#include "reports/ReportFunctions.h"
+#include "util/Conversions.h"
+
+namespace {
+
+struct Interval {
+    qint64 employee = 0, resource = 0;
+    QDateTime in, out;
+    double hours() const { return out.isValid() ? in.msecsTo(out) / 3600000.0 : 0.0; }
+};
+
+// The demo database's intervals as the store holds them, summed here without the report's SQL.
+class ShippedTemplatesTest : public DemoReportsTest {
+protected:
+    QList<Interval> intervals() {
+        QList<Interval> all;
+        TQuery& q = dm->qry1;
+        q.SetSQL("SELECT employee_id, resource_id, time_in, time_out FROM time_audit ORDER BY time_in");
+        for (q.Open(); !q.Eof(); q.Next())
+            all.append({q.AsInteger(0), q.AsInteger(1), q.AsDateTime(2), q.IsNull(3) ? QDateTime() : q.AsDateTime(3)});
+        q.Close();
+        return all;
+    }
+    QList<Interval> of(qint64 employee, const QDate& from, const QDate& to) {
+        QList<Interval> found;
+        for (const Interval& i : intervals())
+            if (i.employee == employee && i.in.date() >= from && i.in.date() <= to) found.append(i);
+        return found;
+    }
+    static double hours(const QList<Interval>& list) {
+        double total = 0;
+        for (const Interval& i : list) total += i.hours();
+        return total;
+    }
+    static TFilterEntry employee(qint64 id) { return {TFilterEntry::Parent::Category, "Employee", id}; }
+    static TFilterEntry resource(qint64 id) { return {TFilterEntry::Parent::Category, "Resource", id}; }
+    qint64 resourceId(const QString& name) {
+        return value("SELECT id FROM resources WHERE resource_name='" + name + "'").toLongLong();
+    }
+    // The whitespace-separated words of the text, so that column gaps do not matter.
+    static QString words(const QString& text) { return text.simplified(); }
+
+    void expectNoMessages() { EXPECT_TRUE(scripted->shown.isEmpty()) << scripted->messages().join('\n').toStdString(); }
+};
+
+const QDate kMonday(2026, 3, 2), kSunday(2026, 3, 8), kToday(2026, 3, 11);
+
+TEST_F(ShippedTemplatesTest, TheCatalogueHasItsTemplatesAndPlainQueries) {
+    QStringList names;
+    QDirIterator it(shippedReports(), {"*.fr3"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) names << QDir(shippedReports()).relativeFilePath(it.next());
+    names.sort();
+    EXPECT_EQ(names,
+              (QStringList{"Attendance/Employee Intervals.fr3", "Attendance/Hours Worked.fr3", "Employee List.fr3",
+                           "Messages.fr3", "Resources and Managers.fr3", "Time Audit.fr3", "Who Is In.fr3"}));
+    for (const QString& name : names) {
+        const QString sql = binding->GetReportSQL(shippedReports() + name);
+        EXPECT_FALSE(sql.startsWith('\'')) << name.toStdString() << ": the query is stored as it runs";
+        EXPECT_TRUE(binding->IsHoursReport() || sql.startsWith("select ")) << name.toStdString();
+        EXPECT_TRUE(binding->frxReport1.reportTemplate().unsupportedItems().isEmpty()) << name.toStdString();
+    }
+}
+
+TEST_F(ShippedTemplatesTest, EveryTemplateRunsWithTheWindowsDefaults) {
+    QDirIterator it(shippedReports(), {"*.fr3"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QDir(shippedReports()).relativeFilePath(it.next());
+        const QString text = run(name, kToday, kToday);
+        EXPECT_TRUE(text.contains("Page 1 of ")) << name.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains("Printed 11/03/2026 10:30:00")) << name.toStdString();
+    }
+    expectNoMessages();
+}
+
+TEST_F(ShippedTemplatesTest, TimeAuditTotalsTheChosenEmployeesByDay) {
+    const qint64 alice = employeeId("Alice Moretti"), ben = employeeId("Ben Okafor");
+    const QString text = words(run("Time Audit.fr3", kMonday, kSunday, {employee(alice), employee(ben)}));
+    EXPECT_TRUE(text.contains("Alice Moretti"));
+    EXPECT_TRUE(text.contains("Ben Okafor"));
+    EXPECT_FALSE(text.contains("Chloe Dubois"));
+    for (qint64 id : {alice, ben}) {
+        const QList<Interval> week = of(id, kMonday, kSunday);
+        ASSERT_FALSE(week.isEmpty());
+        EXPECT_TRUE(text.contains(QString("%1 intervals Total %2 h").arg(week.size()).arg(FormatDecimal(hours(week)))))
+            << text.toStdString();
+        const QList<Interval> monday = of(id, kMonday, kMonday);
+        EXPECT_TRUE(text.contains("Monday 02/03/2026"));
+        if (!monday.isEmpty()) EXPECT_TRUE(text.contains("Day total " + FormatDecimal(hours(monday))));
+    }
+    const QList<Interval> both = of(alice, kMonday, kSunday) + of(ben, kMonday, kSunday);
+    EXPECT_TRUE(
+        text.contains(QString("All employees: %1 intervals %2 h").arg(both.size()).arg(FormatDecimal(hours(both)))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Saturday")) << "nobody works at the weekend";
+    expectNoMessages();
+}
+
+TEST_F(ShippedTemplatesTest, HoursWorkedShowsEveryEmployeesWholeHours) {
+    const QString text = run("Attendance/Hours Worked.fr3", kToday, kToday, {employee(1)}, "ignored");
+    TNameList employees;
+    GetEmployeeList(*dm, employees, false);
+    double weekTotal = 0, monthTotal = 0;
+    for (const NameListItem& e : employees) {
+        const double week = std::nearbyint(hours(of(e.Id, QDate(2026, 3, 9), kToday)));
+        const double month = std::nearbyint(hours(of(e.Id, QDate(2026, 3, 1), kToday)));
+        weekTotal += week;
+        monthTotal += month;
+        const QRegularExpression row(QRegularExpression::escape(e.Name) +
+                                     QString(R"(\s+0\s+%1\s+%2\s*\n)").arg(week).arg(month));
+        EXPECT_TRUE(row.match(text).hasMatch()) << e.Name.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(QRegularExpression(QString(R"(All employees\s+0\s+%1\s+%2)").arg(weekTotal).arg(monthTotal))
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+    EXPECT_EQ(employees.size(), 15);
+    expectNoMessages();
+}
+
+TEST_F(ShippedTemplatesTest, EmployeeListShowsWhereEachOneIsAndTheirPeriod) {
+    const QString text = words(run("Employee List.fr3", QDate(2026, 3, 1), kToday));
+    EXPECT_TRUE(text.contains("15 employees")) << text.toStdString();
+    const qint64 alice = employeeId("Alice Moretti");
+    const QList<Interval> month = of(alice, QDate(2026, 3, 1), kToday);
+    std::set<QDate> days;
+    for (const Interval& i : month) days.insert(i.in.date());
+    const QString dateBack =
+        DaysToDate(value("SELECT date_back FROM employees WHERE id=" + QString::number(alice)).toDouble())
+            .toString("dd/MM/yyyy");
+    EXPECT_TRUE(text.contains(QString("Alice Moretti Out %1 On holiday %2 %3 %4")
+                                  .arg(dateBack)
+                                  .arg(days.size())
+                                  .arg(FormatDecimal(hours(month)))
+                                  .arg(month.last().in.date().toString("dd/MM/yyyy"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Ben Okafor In"));
+    expectNoMessages();
+}
+
+TEST_F(ShippedTemplatesTest, WhoIsInListsTheOpenIntervalsOfThePeriod) {
+    const QString text = run("Who Is In.fr3", kToday, kToday);
+    int in = 0;
+    TNameList employees;
+    GetEmployeeList(*dm, employees, false);
+    for (const NameListItem& e : employees) {
+        const QList<Interval> today = of(e.Id, kToday, kToday);
+        const bool open = !today.isEmpty() && !today.last().out.isValid();
+        in += open ? 1 : 0;
+        EXPECT_EQ(text.contains(e.Name), open) << e.Name.toStdString();
+        if (open)
+            EXPECT_TRUE(words(text).contains(e.Name + " Wednesday 11/03/2026 at " + today.last().in.toString("HH:mm")));
+    }
+    EXPECT_GT(in, 5);
+    EXPECT_TRUE(words(text).contains(QString("%1 in").arg(in)));
+    expectNoMessages();
+}
+
+TEST_F(ShippedTemplatesTest, ResourcesShowTheirManagersAndUse) {
+    const qint64 boardroom = resourceId("Boardroom"), projector = resourceId("Projector");
+    const QString text =
+        words(run("Resources and Managers.fr3", kMonday, kSunday, {resource(boardroom), resource(projector)}));
+    for (const auto& [id, name, manager] : {std::tuple{boardroom, QString("Boardroom"), QString("Alice Moretti")},
+                                            std::tuple{projector, QString("Projector"), QString("Daniel Novak")}}) {
+        QList<Interval> used;
+        for (const Interval& i : intervals())
+            if (i.resource == id && i.in.date() >= kMonday && i.in.date() <= kSunday) used.append(i);
+        ASSERT_FALSE(used.isEmpty());
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(name + " " + manager) + " (In|Out) " +
+                                       QString("%1 %2").arg(used.size()).arg(FormatDecimal(hours(used))))
+                        .match(text)
+                        .hasMatch())
+            << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains("Pool Car"));
+    EXPECT_TRUE(text.contains("2 resources"));
+    expectNoMessages();
+}
+
+TEST_F(ShippedTemplatesTest, MessagesNameSenderAndRecipientThroughTheDetailQuery) {
+    const QString text =
+        words(run("Messages.fr3", QDate(2026, 3, 5), QDate(2026, 3, 10), {employee(employeeId("Alice Moretti"))}));
+    EXPECT_TRUE(
+        text.contains("Quarterly figures read From Ben Okafor to Alice Moretti Could you send me the draft before "
+                      "Friday? Thanks, Ben"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Leave request")) << "sent after the period";
+    EXPECT_FALSE(text.contains("Boardroom")) << "sent to someone else";
+    EXPECT_TRUE(text.contains("1 messages"));
+    expectNoMessages();
+}
+
+TEST_F(ShippedTemplatesTest, EmployeeIntervalsListsEachIntervalOfThePeriodUnderItsEmployee) {
+    const qint64 ben = employeeId("Ben Okafor");
+    const QString text = words(run("Attendance/Employee Intervals.fr3", QDate(2026, 3, 9), kToday, {employee(ben)}));
+    const QList<Interval> period = of(ben, QDate(2026, 3, 9), kToday);
+    ASSERT_GE(period.size(), 3);
+    QString expected = QString("Ben Okafor %1 intervals, %2 h").arg(period.size()).arg(FormatDecimal(hours(period)));
+    for (const Interval& i : period) {
+        expected += " " + QLocale().dayName(i.in.date().dayOfWeek()) + " " + i.in.toString("dd/MM/yyyy HH:mm") + " " +
+                    (i.out.isValid() ? i.out.toString("HH:mm") + " " + FormatDecimal(i.hours()) : QString("still in"));
+    }
+    EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("06/03/2026")) << "intervals before the period stay out";
+    EXPECT_FALSE(text.contains("Alice Moretti"));
+    EXPECT_TRUE(text.contains("1 employees"));
+    expectNoMessages();
+}
+
+}  // namespace
