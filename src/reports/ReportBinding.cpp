@@ -90,10 +90,22 @@ void TReportBinding::WriteDateRangeVariables(const QDate& DateFrom, const QDate&
     frxReport1.setVariable(QStringLiteral("varDateTo"), quotedVariableValue(ShortDateText(DateTo)));
 }
 
-void TReportBinding::OpenReportQuery(TQuery& Query, const QString& Sql) {
-    Query.SetSQL(Sql);
+void OpenReportQuery(TDM& dm, TQuery& Query) {
+    TStore& store = dm.Store();
+    store.ExecRaw("PRAGMA query_only=1");
     try {
         Query.Open();
+    } catch (...) {
+        store.ExecRaw("PRAGMA query_only=0");
+        throw;
+    }
+    store.ExecRaw("PRAGMA query_only=0");
+}
+
+void TReportBinding::OpenOrShowError(TQuery& Query, const QString& Sql) {
+    Query.SetSQL(Sql);
+    try {
+        OpenReportQuery(m_dm, Query);
     } catch (const DatabaseError& e) {
         Query.Close();
         ShowADOErrors(e.errors());
@@ -116,9 +128,9 @@ void TReportBinding::InitializeReport(const QString& sReportFile, const QString&
     frxDBDataset2.SetDataSet(&m_dm.qrySubReport);
     CloseQueries();
     query = AddOrderBy(AddWhereCondition(query, sFilter), sOrderByFields);
-    if (!query.isEmpty()) OpenReportQuery(m_dm.qryReport, query);
+    if (!query.isEmpty()) OpenOrShowError(m_dm.qryReport, query);
     const QString detail = frxReport1.variableText(QStringLiteral("SubSQL")).toString();
-    if (!detail.isEmpty()) OpenReportQuery(m_dm.qrySubReport, detail);
+    if (!detail.isEmpty()) OpenOrShowError(m_dm.qrySubReport, detail);
 }
 
 void TReportBinding::StartNewReport() {
@@ -127,7 +139,7 @@ void TReportBinding::StartNewReport() {
     frxDBDataset2.SetDataSet(&m_dm.qrySubReport);
     frxDBDataset1.Open();
     m_dm.qryReport.Close();
-    OpenReportQuery(m_dm.qryReport, QStringLiteral("SELECT * From time_audit"));
+    OpenOrShowError(m_dm.qryReport, QStringLiteral("SELECT * From time_audit"));
 }
 
 void TReportBinding::CloseQueries() {

@@ -72,10 +72,15 @@ public:
 
 private:
     void WriteRunVariables();
-    void OpenReportQuery(TQuery& Query, const QString& Sql);
+    void OpenOrShowError(TQuery& Query, const QString& Sql);
 
     TDM& m_dm;
 };
+
+// Opens a query whose text comes from a report template so that it can only read: templates are
+// shared by every workstation, and a statement in one that writes must not run because someone
+// previews a report. A writing statement fails with the store's error, as a rejected query does.
+void OpenReportQuery(TDM& dm, TQuery& Query);
 
 // Whether a variable's stored text counts as true: "True" in any letter case, or a number other
 // than 0; anything else is false.

@@ -149,6 +149,26 @@ TEST_F(ReportBindingTest, ARejectedQueryIsShownAndTheRunGoesOn) {
     binding->FinishRun();
 }
 
+TEST_F(ReportBindingTest, ATemplatesQueriesOnlyRead) {
+    const QString file =
+        writeTemplate("Crafted.fr3",
+                      {{{"SQL", "delete from employees"},
+                        {"SubSQL", "with gone as (select id from time_audit) delete from time_audit where id in gone"}},
+                       {"x"},
+                       {field("employee_name")}});
+    binding->InitializeReport(file, {}, {});
+    ASSERT_EQ(scripted->messageCount(), 2);
+    for (const QString& text : scripted->messages()) EXPECT_TRUE(text.contains("readonly")) << text.toStdString();
+    EXPECT_FALSE(dm->qryReport.Active());
+    EXPECT_FALSE(dm->qrySubReport.Active());
+    binding->FinishRun();
+    EXPECT_EQ(value("SELECT count(*) FROM employees").toInt(), 3);
+    EXPECT_EQ(value("SELECT count(*) FROM time_audit").toInt(), 4);
+    // Writing works again afterwards.
+    addEmployee("Dan Evans");
+    EXPECT_EQ(value("SELECT count(*) FROM employees").toInt(), 4);
+}
+
 TEST_F(ReportBindingTest, AFilterTheStoreRejectsIsShownToo) {
     const QString file = writeTemplate(
         "Sub.fr3", {{{"SQL", "select * from (select * from time_audit where id > 0) as t"}}, {}, {field("id")}});

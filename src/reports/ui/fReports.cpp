@@ -443,7 +443,7 @@ void TfrmReports::btnSetSortClick() {
     try {
         query.Close();
         query.SetSQL(probe);
-        query.Open();
+        OpenReportQuery(m_dm, query);
         dialog.SetFields(query.FieldNames());
         query.Close();
     } catch (const DatabaseError& e) {
