@@ -195,7 +195,7 @@ TEST_F(ShippedTemplatesTest, MessagesNameSenderAndRecipientThroughTheDetailQuery
         << text.toStdString();
     EXPECT_FALSE(text.contains("Leave request")) << "sent after the period";
     EXPECT_FALSE(text.contains("Boardroom")) << "sent to someone else";
-    EXPECT_TRUE(text.contains("1 messages"));
+    EXPECT_TRUE(text.contains("1 message "));
     expectNoMessages();
 }
 
@@ -212,7 +212,7 @@ TEST_F(ShippedTemplatesTest, EmployeeIntervalsListsEachIntervalOfThePeriodUnderI
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("06/03/2026")) << "intervals before the period stay out";
     EXPECT_FALSE(text.contains("Alice Moretti"));
-    EXPECT_TRUE(text.contains("1 employees"));
+    EXPECT_TRUE(text.contains("1 employee "));
     expectNoMessages();
 }
 
