@@ -76,23 +76,37 @@ QString csvField(const QString& value) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// One line per data row. A row cut at the end of a page is one line: the cells of its later
+// pieces join it, and the lower part of a cut text (the same text again) is left out.
 QString csvText(const PreparedReport& report) {
     QString out;
+    std::vector<const Primitive*> cells;
+    bool open = false;
+    auto flush = [&] {
+        if (!open) return;
+        open = false;
+        std::stable_sort(cells.begin(), cells.end(),
+                         [](const Primitive* a, const Primitive* b) { return a->rect.left() < b->rect.left(); });
+        QStringList fields;
+        for (const Primitive* p : cells) fields << csvField(p->text);
+        out += fields.join(QLatin1Char(';')) + QLatin1String("\r\n");
+        cells.clear();
+    };
     for (const auto& page : report.pages) {
         for (const auto& band : page.bands) {
             if (!band.dataRow) continue;
-            std::vector<const Primitive*> cells;
+            if (!band.continued) {
+                flush();
+                open = true;
+            }
+            if (!open) continue;
             for (int i = band.firstPrimitive; i < band.firstPrimitive + band.primitiveCount; ++i) {
                 const Primitive& p = page.primitives[size_t(i)];
-                if (p.kind == Primitive::Kind::Text) cells.push_back(&p);
+                if (p.kind == Primitive::Kind::Text && !p.continued) cells.push_back(&p);
             }
-            std::stable_sort(cells.begin(), cells.end(),
-                             [](const Primitive* a, const Primitive* b) { return a->rect.left() < b->rect.left(); });
-            QStringList fields;
-            for (const Primitive* p : cells) fields << csvField(p->text);
-            out += fields.join(QLatin1Char(';')) + QLatin1String("\r\n");
         }
     }
+    flush();
     return out;
 }
 

@@ -1,7 +1,10 @@
 #include "reportengine/Expression.h"
 
 #include <QHash>
+#include <QStringView>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "reportengine/ReportError.h"
 #include "reportengine/Values.h"
@@ -12,7 +15,7 @@ namespace {
 
 enum class Op { Add, Sub, Mul, Div, IntDiv, Mod, Eq, Ne, Lt, Le, Gt, Ge, And, Or, Xor, Neg, Not };
 
-using BuiltinFn = QVariant (*)(const QVariantList&, EvalContext&);
+using BuiltinFn = QVariant (*)(const QVariantList&, EvalContext&, const ExprNode&);
 
 struct Builtin {
     const char* name;
@@ -26,6 +29,10 @@ struct Builtin {
 struct ExprNode {
     enum class Kind { Constant, Field, Identifier, Unary, Binary, Call, UserCall, IIf, AggregateRef };
     Kind kind = Kind::Constant;
+    int depth = 1;
+    // Where the node's text lies in the expression's source, for error messages.
+    qsizetype start = 0;
+    qsizetype length = 0;
     QVariant constant;
     QString name;
     QString field;
@@ -36,6 +43,27 @@ struct ExprNode {
 };
 
 namespace {
+
+// An integer operation whose result does not fit in 64 bits. Thrown by the node that overflowed
+// and turned into a ReportError quoting that node's text where the source is known.
+struct IntegerOverflow {
+    const ExprNode* node;
+};
+
+bool isInteger(const QVariant& v) { return values::isWholeNumber(v); }
+
+qlonglong checkedInteger(const QVariant& v, const ExprNode& node) {
+    bool ok = false;
+    const qlonglong n = values::toInt64(v, &ok);
+    if (!ok) throw IntegerOverflow{&node};
+    return n;
+}
+
+// Rounding and cutting of a number to a 64-bit integer; integers stay as they are.
+qlonglong wholePart(const QVariant& v, double (*cut)(double), const ExprNode& node) {
+    if (isInteger(v)) return checkedInteger(v, node);
+    return checkedInteger(QVariant(cut(values::toNumber(v))), node);
+}
 
 QString textArg(const QVariantList& a, int i, EvalContext& ctx) { return values::toText(a.value(i), ctx.locale()); }
 
@@ -52,22 +80,23 @@ QVariant numberResult(double v) {
 
 const Builtin kBuiltins[] = {
     {"IntToStr", 1, 1,
-     [](const QVariantList& a, EvalContext&) -> QVariant {
-         return QString::number(qlonglong(std::llround(values::toNumber(a[0]))));
+     [](const QVariantList& a, EvalContext&, const ExprNode& n) -> QVariant {
+         return QString::number(wholePart(
+             a[0], [](double x) { return std::round(x); }, n));
      }},
     {"FloatToStr", 1, 1,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          return values::toText(QVariant(values::toNumber(a[0])), c.locale());
      }},
     {"StrToInt", 1, 1,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          bool ok = false;
          const qlonglong v = textArg(a, 0, c).trimmed().toLongLong(&ok);
          if (!ok) throw ReportError(QStringLiteral("'%1' is not a valid integer value").arg(textArg(a, 0, c)));
          return v;
      }},
     {"StrToFloat", 1, 1,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          bool ok = false;
          const QString s = textArg(a, 0, c).trimmed();
          double v = c.locale().toDouble(s, &ok);
@@ -76,26 +105,29 @@ const Builtin kBuiltins[] = {
          return v;
      }},
     {"FormatFloat", 2, 2,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          return values::formatFloat(textArg(a, 0, c), values::toNumber(a[1]), c.locale());
      }},
     {"FormatDateTime", 2, 2,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          return values::formatDateTime(textArg(a, 0, c), dateArg(a, 1), c.locale());
      }},
     {"DateToStr", 1, 1,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          return c.locale().toString(dateArg(a, 0).date(), QLocale::ShortFormat);
      }},
     {"TimeToStr", 1, 1,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          return c.locale().toString(dateArg(a, 0).time(), QLocale::LongFormat);
      }},
     {"DateTimeToStr", 1, 1,
-     [](const QVariantList& a, EvalContext& c) -> QVariant { return values::toText(dateArg(a, 0), c.locale()); }},
-    {"StrToDate", 1, 1, [](const QVariantList& a, EvalContext&) -> QVariant { return dateArg(a, 0).date(); }},
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
+         return values::toText(dateArg(a, 0), c.locale());
+     }},
+    {"StrToDate", 1, 1,
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant { return dateArg(a, 0).date(); }},
     {"Copy", 3, 3,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          const QString s = textArg(a, 0, c);
          const qlonglong start = std::max<qlonglong>(1, values::toInteger(a[1]));
          const qlonglong count = values::toInteger(a[2]);
@@ -103,40 +135,73 @@ const Builtin kBuiltins[] = {
          return s.mid(start - 1, count);
      }},
     {"Length", 1, 1,
-     [](const QVariantList& a, EvalContext& c) -> QVariant { return qlonglong(textArg(a, 0, c).size()); }},
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
+         return qlonglong(textArg(a, 0, c).size());
+     }},
     {"Pos", 2, 2,
-     [](const QVariantList& a, EvalContext& c) -> QVariant {
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
          return qlonglong(textArg(a, 1, c).indexOf(textArg(a, 0, c)) + 1);
      }},
-    {"UpperCase", 1, 1, [](const QVariantList& a, EvalContext& c) -> QVariant { return textArg(a, 0, c).toUpper(); }},
-    {"LowerCase", 1, 1, [](const QVariantList& a, EvalContext& c) -> QVariant { return textArg(a, 0, c).toLower(); }},
-    {"Trim", 1, 1, [](const QVariantList& a, EvalContext& c) -> QVariant { return textArg(a, 0, c).trimmed(); }},
+    {"UpperCase", 1, 1,
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant { return textArg(a, 0, c).toUpper(); }},
+    {"LowerCase", 1, 1,
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant { return textArg(a, 0, c).toLower(); }},
+    {"Trim", 1, 1,
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant { return textArg(a, 0, c).trimmed(); }},
     {"Round", 1, 1,
-     [](const QVariantList& a, EvalContext&) -> QVariant {
+     [](const QVariantList& a, EvalContext&, const ExprNode& n) -> QVariant {
          // Halfway values go to the even neighbour, as the classic Round does.
-         return qlonglong(std::nearbyint(values::toNumber(a[0])));
+         return wholePart(
+             a[0], [](double x) { return std::nearbyint(x); }, n);
      }},
-    {"Trunc", 1, 1, [](const QVariantList& a, EvalContext&) -> QVariant { return values::toInteger(a[0]); }},
+    {"Trunc", 1, 1,
+     [](const QVariantList& a, EvalContext&, const ExprNode& n) -> QVariant {
+         return wholePart(
+             a[0], [](double x) { return std::trunc(x); }, n);
+     }},
     {"Int", 1, 1,
-     [](const QVariantList& a, EvalContext&) -> QVariant { return numberResult(std::trunc(values::toNumber(a[0]))); }},
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         if (isInteger(a[0])) return a[0];
+         return numberResult(std::trunc(values::toNumber(a[0])));
+     }},
     {"Frac", 1, 1,
-     [](const QVariantList& a, EvalContext&) -> QVariant {
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
          const double x = values::toNumber(a[0]);
          return x - std::trunc(x);
      }},
     {"Abs", 1, 1,
-     [](const QVariantList& a, EvalContext&) -> QVariant { return numberResult(std::fabs(values::toNumber(a[0]))); }},
+     [](const QVariantList& a, EvalContext&, const ExprNode& n) -> QVariant {
+         if (isInteger(a[0])) {
+             const qlonglong x = checkedInteger(a[0], n);
+             if (x == std::numeric_limits<qlonglong>::min()) throw IntegerOverflow{&n};
+             return x < 0 ? -x : x;
+         }
+         return numberResult(std::fabs(values::toNumber(a[0])));
+     }},
     {"YearOf", 1, 1,
-     [](const QVariantList& a, EvalContext&) -> QVariant { return qlonglong(dateArg(a, 0).date().year()); }},
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         return qlonglong(dateArg(a, 0).date().year());
+     }},
     {"MonthOf", 1, 1,
-     [](const QVariantList& a, EvalContext&) -> QVariant { return qlonglong(dateArg(a, 0).date().month()); }},
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         return qlonglong(dateArg(a, 0).date().month());
+     }},
     {"DayOf", 1, 1,
-     [](const QVariantList& a, EvalContext&) -> QVariant { return qlonglong(dateArg(a, 0).date().day()); }},
-    {"Now", 0, 0, [](const QVariantList&, EvalContext& c) -> QVariant { return c.identifier(QStringLiteral("Now")); }},
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         return qlonglong(dateArg(a, 0).date().day());
+     }},
+    {"Now", 0, 0,
+     [](const QVariantList&, EvalContext& c, const ExprNode&) -> QVariant {
+         return c.identifier(QStringLiteral("Now"));
+     }},
     {"Date", 0, 0,
-     [](const QVariantList&, EvalContext& c) -> QVariant { return c.identifier(QStringLiteral("Date")); }},
+     [](const QVariantList&, EvalContext& c, const ExprNode&) -> QVariant {
+         return c.identifier(QStringLiteral("Date"));
+     }},
     {"Time", 0, 0,
-     [](const QVariantList&, EvalContext& c) -> QVariant { return c.identifier(QStringLiteral("Time")); }},
+     [](const QVariantList&, EvalContext& c, const ExprNode&) -> QVariant {
+         return c.identifier(QStringLiteral("Time"));
+     }},
 };
 
 const Builtin* findBuiltin(const QString& name) {
@@ -161,7 +226,7 @@ bool aggregateKind(const QString& name, Aggregate::Kind* kind) {
 }
 
 // Compares two values: numbers and dates by value, texts by text; a text that reads as a number
-// compares as one against a number.
+// compares as one against a number. Integers compare exactly.
 int compareValues(const QVariant& a, const QVariant& b) {
     const bool aNull = values::isNull(a), bNull = values::isNull(b);
     if (aNull || bNull) {
@@ -185,29 +250,42 @@ int compareValues(const QVariant& a, const QVariant& b) {
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
     }
+    if (isInteger(a) && isInteger(b)) {
+        bool okA = false, okB = false;
+        const qlonglong x = values::toInt64(a, &okA), y = values::toInt64(b, &okB);
+        if (okA && okB) return x < y ? -1 : (x > y ? 1 : 0);
+    }
     const double x = values::toNumber(a), y = values::toNumber(b);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool isIntegral(const QVariant& v) {
-    const int t = v.typeId();
-    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong ||
-           t == QMetaType::Short || t == QMetaType::UShort || t == QMetaType::Long || t == QMetaType::ULong ||
-           t == QMetaType::Bool;
+bool isIntegral(const QVariant& v) { return isInteger(v) || v.typeId() == QMetaType::Bool; }
+
+QVariant dateResult(double days) {
+    const QDateTime dt = values::dateTimeFromDays(days);
+    if (!dt.isValid()) throw ReportError(QStringLiteral("date out of range"));
+    return dt;
 }
 
-QVariant arithmetic(Op op, const QVariant& a, const QVariant& b, EvalContext& ctx) {
+QVariant arithmetic(const ExprNode& node, const QVariant& a, const QVariant& b, EvalContext& ctx) {
+    const Op op = node.op;
     if (op == Op::Add) {
         const bool aText = a.typeId() == QMetaType::QString, bText = b.typeId() == QMetaType::QString;
         if (aText || bText) return values::toText(a, ctx.locale()) + values::toText(b, ctx.locale());
         if (values::isDateLike(a) && !values::isDateLike(b))
-            return values::dateTimeFromDays(values::toNumber(a) + values::toNumber(b));
+            return dateResult(values::toNumber(a) + values::toNumber(b));
     }
     if (op == Op::Sub && values::isDateLike(a) && !values::isDateLike(b))
-        return values::dateTimeFromDays(values::toNumber(a) - values::toNumber(b));
+        return dateResult(values::toNumber(a) - values::toNumber(b));
     if (op == Op::IntDiv || op == Op::Mod) {
-        const qlonglong x = values::toInteger(a), y = values::toInteger(b);
+        const qlonglong x = checkedInteger(a, node), y = checkedInteger(b, node);
         if (y == 0) throw ReportError(QStringLiteral("Division by zero"));
+        if (y == -1) {
+            // The one quotient that does not fit, and a remainder the processor would trap on.
+            if (op == Op::Mod) return qlonglong(0);
+            if (x == std::numeric_limits<qlonglong>::min()) throw IntegerOverflow{&node};
+            return -x;
+        }
         return op == Op::IntDiv ? x / y : x % y;
     }
     if (op == Op::Div) {
@@ -216,13 +294,17 @@ QVariant arithmetic(Op op, const QVariant& a, const QVariant& b, EvalContext& ct
         return values::toNumber(a) / y;
     }
     if (isIntegral(a) && isIntegral(b)) {
-        const qlonglong x = values::toInteger(a), y = values::toInteger(b);
+        const qlonglong x = checkedInteger(a, node), y = checkedInteger(b, node);
+        qlonglong r = 0;
+        bool overflow = false;
         switch (op) {
-            case Op::Add: return x + y;
-            case Op::Sub: return x - y;
-            case Op::Mul: return x * y;
-            default: break;
+            case Op::Add: overflow = __builtin_add_overflow(x, y, &r); break;
+            case Op::Sub: overflow = __builtin_sub_overflow(x, y, &r); break;
+            case Op::Mul: overflow = __builtin_mul_overflow(x, y, &r); break;
+            default: return {};
         }
+        if (overflow) throw IntegerOverflow{&node};
+        return r;
     }
     const double x = values::toNumber(a), y = values::toNumber(b);
     switch (op) {
@@ -233,6 +315,10 @@ QVariant arithmetic(Op op, const QVariant& a, const QVariant& b, EvalContext& ct
     }
 }
 
+// "and", "or", "xor" and "not" work bit by bit on integers and as logic on everything else; a
+// logical "and" or "or" whose left side decides the result skips the right side.
+QVariant logical(const ExprNode& node, EvalContext& ctx);
+
 QVariant evaluateNode(const ExprNode& node, EvalContext& ctx) {
     switch (node.kind) {
         case ExprNode::Kind::Constant: return node.constant;
@@ -241,29 +327,30 @@ QVariant evaluateNode(const ExprNode& node, EvalContext& ctx) {
         case ExprNode::Kind::AggregateRef: return node.aggregate->value();
         case ExprNode::Kind::Unary: {
             const QVariant v = evaluateNode(*node.args[0], ctx);
-            if (node.op == Op::Not) return !values::toBool(v);
-            if (isIntegral(v)) return -values::toInteger(v);
+            if (node.op == Op::Not)
+                return isInteger(v) ? QVariant(~checkedInteger(v, node)) : QVariant(!values::toBool(v));
+            if (isIntegral(v)) {
+                const qlonglong x = checkedInteger(v, node);
+                if (x == std::numeric_limits<qlonglong>::min()) throw IntegerOverflow{&node};
+                return -x;
+            }
             return -values::toNumber(v);
         }
         case ExprNode::Kind::IIf:
             return values::toBool(evaluateNode(*node.args[0], ctx)) ? evaluateNode(*node.args[1], ctx)
                                                                     : evaluateNode(*node.args[2], ctx);
         case ExprNode::Kind::Binary: {
+            if (node.op == Op::And || node.op == Op::Or || node.op == Op::Xor) return logical(node, ctx);
             const QVariant a = evaluateNode(*node.args[0], ctx);
-            if (node.op == Op::And && !values::toBool(a)) return false;
-            if (node.op == Op::Or && values::toBool(a)) return true;
             const QVariant b = evaluateNode(*node.args[1], ctx);
             switch (node.op) {
-                case Op::And:
-                case Op::Or: return values::toBool(b);
-                case Op::Xor: return values::toBool(a) != values::toBool(b);
                 case Op::Eq: return compareValues(a, b) == 0;
                 case Op::Ne: return compareValues(a, b) != 0;
                 case Op::Lt: return compareValues(a, b) < 0;
                 case Op::Le: return compareValues(a, b) <= 0;
                 case Op::Gt: return compareValues(a, b) > 0;
                 case Op::Ge: return compareValues(a, b) >= 0;
-                default: return arithmetic(node.op, a, b, ctx);
+                default: return arithmetic(node, a, b, ctx);
             }
         }
         case ExprNode::Kind::Call:
@@ -271,10 +358,30 @@ QVariant evaluateNode(const ExprNode& node, EvalContext& ctx) {
             QVariantList args;
             args.reserve(qsizetype(node.args.size()));
             for (const auto& a : node.args) args.append(evaluateNode(*a, ctx));
-            return node.fn ? node.fn(args, ctx) : ctx.userFunction(node.name, args);
+            return node.fn ? node.fn(args, ctx, node) : ctx.userFunction(node.name, args);
         }
     }
     return {};
+}
+
+QVariant logical(const ExprNode& node, EvalContext& ctx) {
+    const QVariant a = evaluateNode(*node.args[0], ctx);
+    if (!isInteger(a)) {
+        if (node.op == Op::And && !values::toBool(a)) return false;
+        if (node.op == Op::Or && values::toBool(a)) return true;
+    }
+    const QVariant b = evaluateNode(*node.args[1], ctx);
+    if (isInteger(a) && isInteger(b)) {
+        const qlonglong x = checkedInteger(a, node), y = checkedInteger(b, node);
+        return node.op == Op::And ? (x & y) : node.op == Op::Or ? (x | y) : (x ^ y);
+    }
+    const bool x = values::toBool(a), y = values::toBool(b);
+    return node.op == Op::And ? (x && y) : node.op == Op::Or ? (x || y) : (x != y);
+}
+
+QString overflowMessage(const QString& source, const IntegerOverflow& e) {
+    const QString text = e.node ? source.mid(e.node->start, e.node->length).trimmed() : QString();
+    return QStringLiteral("integer overflow in %1").arg(text.isEmpty() ? source.trimmed() : text);
 }
 
 class Parser {
@@ -282,7 +389,7 @@ public:
     explicit Parser(const QString& text) : m_text(text) {}
 
     std::unique_ptr<ExprNode> parseAll() {
-        auto node = parseOr();
+        auto node = parseExpression();
         skipSpace();
         if (m_pos < m_text.size()) fail(QStringLiteral("unexpected '%1'").arg(m_text.mid(m_pos, 10)));
         return node;
@@ -293,11 +400,31 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& what) const {
-        throw ReportError(QStringLiteral("%1 at position %2").arg(what).arg(m_pos + 1));
+        throw ReportError(QStringLiteral("%1 at position %2").arg(what, QString::number(m_pos + 1)));
     }
+
+    [[noreturn]] void failTooDeep() const {
+        throw ExpressionTooDeep(QStringLiteral("the expression is nested more than %1 levels deep at position %2")
+                                    .arg(kMaxExpressionDepth)
+                                    .arg(m_pos + 1));
+    }
+
+    // Counts the parser's own nesting: parentheses, arguments and prefix operators.
+    struct Nesting {
+        Parser& parser;
+        explicit Nesting(Parser& p) : parser(p) {
+            if (++parser.m_nesting > kMaxExpressionDepth) parser.failTooDeep();
+        }
+        ~Nesting() { --parser.m_nesting; }
+    };
 
     void skipSpace() {
         while (m_pos < m_text.size() && m_text[m_pos].isSpace()) ++m_pos;
+    }
+
+    qsizetype startOfNext() {
+        skipSpace();
+        return m_pos;
     }
 
     static bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
@@ -305,7 +432,7 @@ private:
     bool matchKeyword(const char* word) {
         skipSpace();
         const QLatin1String w(word);
-        if (m_text.mid(m_pos, w.size()).compare(w, Qt::CaseInsensitive) != 0) return false;
+        if (QStringView(m_text).mid(m_pos, w.size()).compare(w, Qt::CaseInsensitive) != 0) return false;
         const qsizetype end = m_pos + w.size();
         if (end < m_text.size() && isIdentChar(m_text[end])) return false;
         m_pos = end;
@@ -315,98 +442,106 @@ private:
     bool matchSymbol(const char* symbol) {
         skipSpace();
         const QLatin1String s(symbol);
-        if (!m_text.mid(m_pos).startsWith(s)) return false;
+        if (!QStringView(m_text).mid(m_pos).startsWith(s)) return false;
         m_pos += s.size();
         return true;
     }
 
-    static std::unique_ptr<ExprNode> binary(Op op, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b) {
+    // Gives a node made of its children its place in the text and its depth.
+    void finish(ExprNode& n, qsizetype start) {
+        n.start = start;
+        n.length = m_pos - start;
+        for (const auto& child : n.args) n.depth = std::max(n.depth, child->depth + 1);
+        if (n.depth > kMaxExpressionDepth) failTooDeep();
+    }
+
+    std::unique_ptr<ExprNode> binary(Op op, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b, qsizetype start) {
         auto n = std::make_unique<ExprNode>();
         n->kind = ExprNode::Kind::Binary;
         n->op = op;
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
+        finish(*n, start);
         return n;
     }
 
-    // "and" and "or" bind more loosely than comparisons, so conditions need no parentheses; fully
-    // parenthesised conditions read the same either way.
-    std::unique_ptr<ExprNode> parseOr() {
-        auto left = parseAnd();
-        for (;;) {
-            if (matchKeyword("or"))
-                left = binary(Op::Or, std::move(left), parseAnd());
-            else if (matchKeyword("xor"))
-                left = binary(Op::Xor, std::move(left), parseAnd());
-            else
-                return left;
-        }
-    }
-
-    std::unique_ptr<ExprNode> parseAnd() {
-        auto left = parseNot();
-        while (matchKeyword("and")) left = binary(Op::And, std::move(left), parseNot());
-        return left;
-    }
-
-    std::unique_ptr<ExprNode> parseNot() {
-        if (matchKeyword("not")) {
-            auto n = std::make_unique<ExprNode>();
-            n->kind = ExprNode::Kind::Unary;
-            n->op = Op::Not;
-            n->args.push_back(parseNot());
-            return n;
-        }
-        return parseComparison();
-    }
-
-    std::unique_ptr<ExprNode> parseComparison() {
+    // Operators bind as in Pascal: prefix operators (not, -) first, then * / div mod and, then
+    // + - or xor, and comparisons last, so conditions joined by "and" need their parentheses.
+    std::unique_ptr<ExprNode> parseExpression() {
+        Nesting nesting(*this);
+        const qsizetype start = startOfNext();
         auto left = parseAdditive();
         static const std::pair<const char*, Op> ops[] = {{"<>", Op::Ne}, {"<=", Op::Le}, {">=", Op::Ge},
                                                          {"=", Op::Eq},  {"<", Op::Lt},  {">", Op::Gt}};
         for (const auto& [symbol, op] : ops)
-            if (matchSymbol(symbol)) return binary(op, std::move(left), parseAdditive());
+            if (matchSymbol(symbol)) {
+                auto right = parseAdditive();
+                return binary(op, std::move(left), std::move(right), start);
+            }
         return left;
     }
 
     std::unique_ptr<ExprNode> parseAdditive() {
+        const qsizetype start = startOfNext();
         auto left = parseTerm();
         for (;;) {
+            Op op;
             if (matchSymbol("+"))
-                left = binary(Op::Add, std::move(left), parseTerm());
+                op = Op::Add;
             else if (matchSymbol("-"))
-                left = binary(Op::Sub, std::move(left), parseTerm());
+                op = Op::Sub;
+            else if (matchKeyword("or"))
+                op = Op::Or;
+            else if (matchKeyword("xor"))
+                op = Op::Xor;
             else
                 return left;
+            auto right = parseTerm();
+            left = binary(op, std::move(left), std::move(right), start);
         }
     }
 
     std::unique_ptr<ExprNode> parseTerm() {
+        const qsizetype start = startOfNext();
         auto left = parseUnary();
         for (;;) {
+            Op op;
             if (matchSymbol("*"))
-                left = binary(Op::Mul, std::move(left), parseUnary());
+                op = Op::Mul;
             else if (matchSymbol("/"))
-                left = binary(Op::Div, std::move(left), parseUnary());
+                op = Op::Div;
             else if (matchKeyword("div"))
-                left = binary(Op::IntDiv, std::move(left), parseUnary());
+                op = Op::IntDiv;
             else if (matchKeyword("mod"))
-                left = binary(Op::Mod, std::move(left), parseUnary());
+                op = Op::Mod;
+            else if (matchKeyword("and"))
+                op = Op::And;
             else
                 return left;
+            auto right = parseUnary();
+            left = binary(op, std::move(left), std::move(right), start);
         }
     }
 
     std::unique_ptr<ExprNode> parseUnary() {
-        if (matchSymbol("-")) {
-            auto n = std::make_unique<ExprNode>();
-            n->kind = ExprNode::Kind::Unary;
-            n->op = Op::Neg;
-            n->args.push_back(parseUnary());
-            return n;
-        }
-        if (matchSymbol("+")) return parseUnary();
-        return parsePrimary();
+        const qsizetype start = startOfNext();
+        Op op;
+        if (matchSymbol("-"))
+            op = Op::Neg;
+        else if (matchKeyword("not"))
+            op = Op::Not;
+        else if (matchSymbol("+")) {
+            Nesting nesting(*this);
+            return parseUnary();
+        } else
+            return parsePrimary();
+        Nesting nesting(*this);
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Unary;
+        n->op = op;
+        n->args.push_back(parseUnary());
+        finish(*n, start);
+        return n;
     }
 
     static std::unique_ptr<ExprNode> constant(const QVariant& v) {
@@ -421,7 +556,7 @@ private:
         const QChar c = m_text[m_pos];
         if (c == QLatin1Char('(')) {
             ++m_pos;
-            auto inner = parseOr();
+            auto inner = parseExpression();
             if (!matchSymbol(")")) fail(QStringLiteral("')' expected"));
             return inner;
         }
@@ -466,9 +601,10 @@ private:
         const qsizetype start = ++m_pos;
         while (m_pos < m_text.size() && isxdigit(m_text[m_pos].toLatin1())) ++m_pos;
         bool ok = false;
-        const qlonglong v = m_text.mid(start, m_pos - start).toLongLong(&ok, 16);
+        // Sixteen digits are a bit pattern: $FFFFFFFFFFFFFFFF is -1.
+        const qulonglong v = m_text.mid(start, m_pos - start).toULongLong(&ok, 16);
         if (!ok) fail(QStringLiteral("hexadecimal number expected"));
-        return constant(v);
+        return constant(qlonglong(v));
     }
 
     // Pascal strings: 'it''s' and character codes such as #13, which may follow each other.
@@ -494,7 +630,17 @@ private:
                 const qsizetype start = ++m_pos;
                 while (m_pos < m_text.size() && m_text[m_pos].isDigit()) ++m_pos;
                 if (m_pos == start) fail(QStringLiteral("character code expected"));
-                value += QChar(m_text.mid(start, m_pos - start).toInt());
+                bool ok = false;
+                const uint code = m_text.mid(start, m_pos - start).toUInt(&ok);
+                if (!ok || code > 0x10FFFF)
+                    fail(QStringLiteral("character code #%1 is out of range").arg(m_text.mid(start, m_pos - start)));
+                // Codes beyond the first 65536 take two UTF-16 units.
+                if (code <= 0xFFFF) {
+                    value += QChar(char16_t(code));
+                } else {
+                    const char32_t wide = code;
+                    value += QString::fromUcs4(&wide, 1);
+                }
             } else {
                 break;
             }
@@ -550,7 +696,7 @@ private:
             m_pos = close + 1;
             return reference(name, field);
         }
-        if (matchSymbol("(")) return parseCall(name);
+        if (matchSymbol("(")) return parseCall(name, start);
         if (name.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return constant(true);
         if (name.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return constant(false);
         if (name.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0 ||
@@ -563,16 +709,16 @@ private:
         std::vector<std::unique_ptr<ExprNode>> args;
         if (matchSymbol(")")) return args;
         for (;;) {
-            args.push_back(parseOr());
+            args.push_back(parseExpression());
             if (matchSymbol(")")) return args;
             if (!matchSymbol(",")) fail(QStringLiteral("',' or ')' expected"));
         }
     }
 
-    std::unique_ptr<ExprNode> parseCall(const QString& name) {
+    std::unique_ptr<ExprNode> parseCall(const QString& name, qsizetype start) {
         auto args = parseArguments();
         Aggregate::Kind kind;
-        if (aggregateKind(name, &kind)) return makeAggregate(name, kind, std::move(args));
+        if (aggregateKind(name, &kind)) return makeAggregate(name, kind, std::move(args), start);
         auto n = std::make_unique<ExprNode>();
         n->name = name;
         if (name.compare(QLatin1String("IIF"), Qt::CaseInsensitive) == 0) {
@@ -587,6 +733,7 @@ private:
             n->kind = ExprNode::Kind::UserCall;
         }
         n->args = std::move(args);
+        finish(*n, start);
         return n;
     }
 
@@ -596,7 +743,7 @@ private:
 
     // SUM(expr[, Band[, flags]]), COUNT(Band[, flags]); flag 2 keeps a running total.
     std::unique_ptr<ExprNode> makeAggregate(const QString& name, Aggregate::Kind kind,
-                                            std::vector<std::unique_ptr<ExprNode>> args) {
+                                            std::vector<std::unique_ptr<ExprNode>> args, qsizetype start) {
         std::unique_ptr<ExprNode> argument;
         QString band;
         qsizetype next = 0;
@@ -619,44 +766,74 @@ private:
         if (qsizetype(args.size()) > next) fail(QStringLiteral("too many arguments for %1").arg(name));
         auto n = std::make_unique<ExprNode>();
         n->kind = ExprNode::Kind::AggregateRef;
-        n->aggregate = std::make_unique<Aggregate>(kind, std::move(argument), band, running);
+        if (argument) n->depth = argument->depth + 1;
+        finish(*n, start);
+        n->aggregate = std::make_unique<Aggregate>(kind, std::move(argument), band, running,
+                                                   m_text.mid(start, m_pos - start), m_text);
         aggregates.append(n->aggregate.get());
         return n;
     }
 
     const QString& m_text;
     qsizetype m_pos = 0;
+    int m_nesting = 0;
 };
 
 }  // namespace
 
-Aggregate::Aggregate(Kind kind, std::unique_ptr<ExprNode> argument, QString bandName, bool running)
-    : m_kind(kind), m_argument(std::move(argument)), m_bandName(std::move(bandName)), m_running(running) {}
+Aggregate::Aggregate(Kind kind, std::unique_ptr<ExprNode> argument, QString bandName, bool running, QString source,
+                     QString expressionText)
+    : m_kind(kind),
+      m_argument(std::move(argument)),
+      m_bandName(std::move(bandName)),
+      m_running(running),
+      m_source(std::move(source)),
+      m_expressionText(std::move(expressionText)) {}
 
 Aggregate::~Aggregate() = default;
 
 void Aggregate::reset() {
+    m_whole = true;
+    m_wholeSum = 0;
     m_sum = 0.0;
     m_count = 0;
     m_min = m_max = QVariant();
 }
 
-void Aggregate::accumulate(EvalContext& ctx) {
+QVariant Aggregate::currentValue(EvalContext& ctx) const {
+    if (m_kind == Kind::Count) return true;
+    try {
+        return evaluateNode(*m_argument, ctx);
+    } catch (const IntegerOverflow& e) {
+        throw ReportError(overflowMessage(m_expressionText, e));
+    }
+}
+
+void Aggregate::add(const QVariant& v) {
     if (m_kind == Kind::Count) {
         ++m_count;
         return;
     }
-    const QVariant v = evaluateNode(*m_argument, ctx);
     if (values::isNull(v)) return;
     ++m_count;
+    if (m_whole && isIntegral(v)) {
+        bool ok = false;
+        const qlonglong n = values::toInt64(v, &ok);
+        if (!ok || __builtin_add_overflow(m_wholeSum, n, &m_wholeSum))
+            throw ReportError(QStringLiteral("integer overflow in %1").arg(m_source));
+    } else {
+        m_whole = false;
+    }
     m_sum += values::toNumber(v);
     if (values::isNull(m_min) || compareValues(v, m_min) < 0) m_min = v;
     if (values::isNull(m_max) || compareValues(v, m_max) > 0) m_max = v;
 }
 
+void Aggregate::accumulate(EvalContext& ctx) { add(currentValue(ctx)); }
+
 QVariant Aggregate::value() const {
     switch (m_kind) {
-        case Kind::Sum: return numberResult(m_sum);
+        case Kind::Sum: return m_whole ? QVariant(m_wholeSum) : numberResult(m_sum);
         case Kind::Count: return m_count;
         case Kind::Avg: return m_count ? QVariant(m_sum / double(m_count)) : QVariant(0.0);
         case Kind::Min: return m_min;
@@ -678,7 +855,13 @@ std::unique_ptr<Expression> Expression::compile(const QString& text) {
     return e;
 }
 
-QVariant Expression::evaluate(EvalContext& ctx) const { return evaluateNode(*m_root, ctx); }
+QVariant Expression::evaluate(EvalContext& ctx) const {
+    try {
+        return evaluateNode(*m_root, ctx);
+    } catch (const IntegerOverflow& e) {
+        throw ReportError(overflowMessage(m_source, e));
+    }
+}
 
 TextTemplate::TextTemplate(const QString& text) : m_text(text) {
     QString literal;
@@ -711,7 +894,12 @@ TextTemplate::TextTemplate(const QString& text) : m_text(text) {
             m_parts.push_back({QString(), Expression::compile(source)});
             m_hasExpressions = true;
         } catch (const ReportError& e) {
-            if (m_error.isEmpty()) m_error = QStringLiteral("[%1]: %2").arg(source, e.message());
+            if (dynamic_cast<const ExpressionTooDeep*>(&e) && !m_tooDeep) {
+                m_tooDeep = true;
+                m_error = e.message();
+            } else if (m_error.isEmpty()) {
+                m_error = QStringLiteral("[%1]: %2").arg(source, e.message());
+            }
             m_parts.push_back({text.mid(i, j - i + 1), nullptr});
         }
         i = j + 1;

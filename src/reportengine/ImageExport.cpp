@@ -26,7 +26,7 @@ QStringList exportPng(const PreparedReport& report, const QString& path, int dpi
             scaleToUnits(painter, dpi);
             paintPage(painter, page);
         }
-        const QString file = QStringLiteral("%1_%2.png").arg(base).arg(i + 1);
+        const QString file = QStringLiteral("%1_%2.png").arg(base, QString::number(i + 1));
         if (!image.save(file, "PNG")) throw ReportError(QStringLiteral("Cannot write the file \"%1\".").arg(file));
         written << file;
     }

@@ -19,6 +19,26 @@ void translate(Primitive& p, double dy) {
     for (auto& line : p.lines) line.origin.ry() += dy;
 }
 
+// Variables that use variables: deeper chains than this are refused rather than risk the stack.
+constexpr int kMaxVariableNesting = 32;
+
+// Runs one evaluation of an object's expression; whatever fails, the error names the object and
+// the expression it was working out.
+template <typename Evaluate>
+auto namingObject(const QString& object, const char* what, const QString& source, Evaluate&& evaluate)
+    -> decltype(evaluate()) {
+    try {
+        return evaluate();
+    } catch (const ReportError& e) {
+        throw ReportError(
+            QStringLiteral("%1: %2 in the %3 \"%4\"").arg(object, e.message(), QLatin1String(what), source));
+    } catch (const std::exception& e) {
+        // The program's own functions fail with their own errors; the message still says where.
+        throw ReportError(QStringLiteral("%1: %2 in the %3 \"%4\"")
+                              .arg(object, QString::fromUtf8(e.what()), QLatin1String(what), source));
+    }
+}
+
 }  // namespace
 
 Paginator::Paginator(Report& report, const ProgressHandler& progress) : m_report(report), m_progress(progress) {}
@@ -145,40 +165,93 @@ Paginator::DataNode* Paginator::nodeWithFooter(const Band* footer) const {
 
 void Paginator::collectAggregates(ReportPage& page) {
     m_rowAggregates.clear();
+    m_pageRowAggregates.clear();
     m_resetAggregates.clear();
     m_pageAggregates.clear();
+    m_aggregateOwners.clear();
     for (auto& band : page.bands) {
         if (!band.visible) continue;
         for (auto& o : band.objects) {
-            if (!o.compiledText) continue;
-            for (Aggregate* agg : o.compiledText->aggregates()) {
-                agg->reset();
-                DataNode* owner = nodeWithFooter(&band);
-                const Band* target = nullptr;
-                if (!agg->bandName().isEmpty()) {
-                    for (const auto& node : m_nodes)
-                        if (sameName(node->band->name, agg->bandName())) target = node->band;
-                    if (!target)
-                        throw ReportError(QStringLiteral("%1: there is no data band \"%2\" in the text \"%3\"")
-                                              .arg(o.name, agg->bandName(), o.text));
-                } else if (owner) {
-                    target = owner->band;
-                } else if (!m_roots.empty()) {
-                    target = m_roots.front()->band;
-                }
-                if (target) m_rowAggregates[target].append(agg);
-                if (agg->isRunningTotal()) continue;
-                if (band.kind == BandKind::Footer && owner) {
-                    m_resetAggregates[owner->band].append(agg);
-                } else if (band.kind == BandKind::GroupFooter && owner) {
-                    const auto at = std::find(owner->groupFooters.begin(), owner->groupFooters.end(), &band);
-                    m_resetAggregates[owner->groupHeaders[size_t(at - owner->groupFooters.begin())]].append(agg);
-                } else if (band.kind == BandKind::PageFooter || band.kind == BandKind::PageHeader) {
-                    m_pageAggregates.append(agg);
-                }
-            }
+            if (o.compiledText)
+                for (Aggregate* agg : o.compiledText->aggregates())
+                    registerAggregate(agg, band, o.name, "text", o.text);
+            if (o.compiledCheck)
+                for (Aggregate* agg : o.compiledCheck->aggregates())
+                    registerAggregate(agg, band, o.name, "expression", o.compiledCheck->source());
         }
     }
+    collectVariableAggregates();
+}
+
+void Paginator::registerAggregate(Aggregate* agg, const Band& band, const QString& owner, const char* what,
+                                  const QString& source) {
+    agg->reset();
+    m_aggregateOwners.insert(agg, owner);
+    DataNode* node = nodeWithFooter(&band);
+    const Band* target = nullptr;
+    if (!agg->bandName().isEmpty()) {
+        for (const auto& n : m_nodes)
+            if (sameName(n->band->name, agg->bandName())) target = n->band;
+        if (!target)
+            throw ReportError(QStringLiteral("%1: there is no data band \"%2\" in the %3 \"%4\"")
+                                  .arg(owner, agg->bandName(), QLatin1String(what), source));
+    } else if (node) {
+        target = node->band;
+    } else if (!m_roots.empty()) {
+        target = m_roots.front()->band;
+    }
+    const bool pageTotal = band.kind == BandKind::PageFooter || band.kind == BandKind::PageHeader;
+    if (target) (pageTotal ? m_pageRowAggregates : m_rowAggregates)[target].append(agg);
+    if (agg->isRunningTotal()) return;
+    if (band.kind == BandKind::Footer && node) {
+        m_resetAggregates[node->band].append(agg);
+    } else if (band.kind == BandKind::GroupFooter && node) {
+        const auto at = std::find(node->groupFooters.begin(), node->groupFooters.end(), &band);
+        m_resetAggregates[node->groupHeaders[size_t(at - node->groupFooters.begin())]].append(agg);
+    } else if (pageTotal) {
+        m_pageAggregates.append(agg);
+    }
+}
+
+// A total inside a variable counts the rows of its band (the first master band when it names
+// none) and starts again wherever that band does.
+void Paginator::collectVariableAggregates() {
+    m_variableExpressions.clear();
+    for (const auto& variable : m_report.reportTemplate().variables) {
+        if (variable.value.trimmed().isEmpty()) continue;
+        std::shared_ptr<Expression> expression;
+        try {
+            expression = Expression::compile(variable.value);
+        } catch (const ReportError&) {
+            continue;  // reported where the variable is used
+        }
+        m_variableExpressions.insert(variable.name.toLower(), expression);
+        const QString owner = QStringLiteral("the variable \"%1\"").arg(variable.name);
+        for (Aggregate* agg : expression->aggregates()) {
+            agg->reset();
+            m_aggregateOwners.insert(agg, owner);
+            const Band* target = m_roots.empty() ? nullptr : m_roots.front()->band;
+            if (!agg->bandName().isEmpty()) {
+                target = nullptr;
+                for (const auto& n : m_nodes)
+                    if (sameName(n->band->name, agg->bandName())) target = n->band;
+                if (!target)
+                    throw ReportError(QStringLiteral("%1: there is no data band \"%2\" in the total \"%3\"")
+                                          .arg(owner, agg->bandName(), agg->source()));
+            }
+            if (!target) continue;
+            m_rowAggregates[target].append(agg);
+            if (!agg->isRunningTotal()) m_resetAggregates[target].append(agg);
+        }
+    }
+}
+
+void Paginator::accumulate(const Band& band, BandOutput& out) {
+    for (Aggregate* agg : m_rowAggregates.value(&band))
+        namingObject(m_aggregateOwners.value(agg), "total", agg->source(), [&] { agg->accumulate(*this); });
+    for (Aggregate* agg : m_pageRowAggregates.value(&band))
+        out.pageTotals.emplace_back(agg, namingObject(m_aggregateOwners.value(agg), "total", agg->source(),
+                                                      [&] { return agg->currentValue(*this); }));
 }
 
 void Paginator::resetAggregates(const Band* band) {
@@ -187,28 +260,43 @@ void Paginator::resetAggregates(const Band* band) {
 
 bool Paginator::rowPasses(const Band& band) {
     if (!band.compiledFilter) return true;
-    try {
-        return values::toBool(band.compiledFilter->evaluate(*this));
-    } catch (const ReportError& e) {
-        throw ReportError(QStringLiteral("%1: %2 in the filter \"%3\"").arg(band.name, e.message(), band.filter));
-    }
+    return namingObject(band.name, "filter", band.filter,
+                        [&] { return values::toBool(band.compiledFilter->evaluate(*this)); });
 }
 
 QString Paginator::groupValue(const Band& groupHeader) {
     if (!groupHeader.compiledCondition) return {};
-    try {
-        return values::toText(groupHeader.compiledCondition->evaluate(*this), locale());
-    } catch (const ReportError& e) {
-        throw ReportError(
-            QStringLiteral("%1: %2 in the condition \"%3\"").arg(groupHeader.name, e.message(), groupHeader.condition));
-    }
+    return namingObject(groupHeader.name, "condition", groupHeader.condition,
+                        [&] { return values::toText(groupHeader.compiledCondition->evaluate(*this), locale()); });
 }
 
-void Paginator::tick() {
-    ++m_rowsDone;
-    if (m_progress && m_rowsDone % kProgressEvery == 0 &&
-        !m_progress(m_rowsDone, m_rowsExpected, int(m_out.pages.size())))
-        throw Cancelled{};
+// Every row counts towards the next call, detail rows as well, so a report of few master rows
+// with many details can still be cancelled; the count reported is that of master rows.
+void Paginator::tick(bool masterRow) {
+    if (masterRow) ++m_rowsDone;
+    if (++m_rowsSinceProgress < kProgressEvery) return;
+    m_rowsSinceProgress = 0;
+    reportProgress();
+}
+
+void Paginator::reportProgress() {
+    if (m_progress && !m_progress(m_rowsDone, m_rowsExpected, int(m_out.pages.size()))) throw Cancelled{};
+}
+
+Paginator::HeldRow Paginator::holdRow(DataSource* src) const {
+    HeldRow row;
+    for (const QString& name : src->fieldNames()) row.insert(name.toLower(), src->value(name));
+    return row;
+}
+
+void Paginator::renderFooter(const Band& footer, DataSource* src, const HeldRow& row) {
+    if (src) m_heldRows.insert(src, &row);
+    struct Release {
+        QHash<const DataSource*, const HeldRow*>& held;
+        const DataSource* src;
+        ~Release() { held.remove(src); }
+    } release{m_heldRows, src};
+    place(render(footer));
 }
 
 void Paginator::runData(DataNode& node) {
@@ -241,6 +329,9 @@ void Paginator::runData(DataNode& node) {
     if (atEnd()) return;
 
     const bool isRoot = std::find(m_roots.begin(), m_roots.end(), &node) != m_roots.end();
+    const bool holdsRows = src && (node.footer || std::any_of(node.groupFooters.begin(), node.groupFooters.end(),
+                                                              [](const Band* f) { return f != nullptr; }));
+    HeldRow last;
     const int savedLine = m_line;
     m_line = 0;
     resetAggregates(&band);
@@ -259,22 +350,26 @@ void Paginator::runData(DataNode& node) {
             }
         }
         if (changed < node.groupHeaders.size()) {
-            closeGroups(node, changed, open);
+            closeGroups(node, changed, open, src, last);
             openGroups(node, changed, groupValues);
             open = node.groupHeaders.size();
         }
         ++m_line;
-        for (Aggregate* agg : m_rowAggregates.value(&band)) agg->accumulate(*this);
+        BandOutput out;
+        accumulate(band, out);
         if (band.keepTogether) beginKeep();
-        place(render(band));
+        BandOutput rendered = render(band);
+        rendered.pageTotals = std::move(out.pageTotals);
+        place(std::move(rendered));
         for (DataNode* child : node.children) runData(*child);
         if (band.keepTogether) endKeep();
-        if (isRoot) tick();
+        tick(isRoot);
+        if (holdsRows) last = holdRow(src);
         advance();
     }
-    closeGroups(node, 0, open);
+    closeGroups(node, 0, open, src, last);
     if (node.header && node.header->reprintOnNewPage) std::erase(m_reprint, node.header);
-    if (node.footer) place(render(*node.footer));
+    if (node.footer) renderFooter(*node.footer, holdsRows ? src : nullptr, last);
     m_line = savedLine;
 }
 
@@ -289,11 +384,11 @@ void Paginator::openGroups(DataNode& node, size_t from, std::vector<QString>& va
     }
 }
 
-void Paginator::closeGroups(DataNode& node, size_t downTo, size_t& open) {
+void Paginator::closeGroups(DataNode& node, size_t downTo, size_t& open, DataSource* src, const HeldRow& last) {
     while (open > downTo) {
         --open;
         const Band* header = node.groupHeaders[open];
-        if (const Band* footer = node.groupFooters[open]) place(render(*footer));
+        if (const Band* footer = node.groupFooters[open]) renderFooter(*footer, src, last);
         if (header->reprintOnNewPage) std::erase(m_reprint, header);
         if (header->keepTogether) endKeep();
     }
@@ -331,16 +426,16 @@ QString Paginator::formatValue(const ReportObject& o, const QVariant& v) const {
     return values::toText(v, loc);
 }
 
-QString Paginator::evaluateText(const ReportObject& o) {
+QString Paginator::evaluateText(const ReportObject& o, QStringList* pieces) {
     if (!o.compiledText) return {};
-    try {
-        return o.compiledText->evaluate(*this, [&](const QVariant& v) { return formatValue(o, v); });
-    } catch (const ReportError& e) {
-        throw ReportError(QStringLiteral("%1: %2 in the text \"%3\"").arg(o.name, e.message(), o.text));
-    } catch (const std::exception& e) {
-        // The program's own functions fail with their own errors; the message still says where.
-        throw ReportError(QStringLiteral("%1: %2 in the text \"%3\"").arg(o.name, QString::fromUtf8(e.what()), o.text));
-    }
+    auto format = [&](const QVariant& v) { return formatValue(o, v); };
+    return namingObject(o.name, "text", o.text, [&] {
+        if (pieces && o.compiledText->usesTotalPages()) {
+            *pieces = o.compiledText->evaluateAllButTotalPages(*this, format);
+            return pieces->join(QString());
+        }
+        return o.compiledText->evaluate(*this, format);
+    });
 }
 
 Paginator::BandOutput Paginator::render(const Band& band) {
@@ -348,6 +443,7 @@ Paginator::BandOutput Paginator::render(const Band& band) {
         const ReportObject* object;
         QRectF rect;
         QString text;
+        QStringList pieces;
         QStringList lines;
         double grow = 0.0;
         bool stretches = false;
@@ -356,9 +452,9 @@ Paginator::BandOutput Paginator::render(const Band& band) {
     items.reserve(band.objects.size());
     for (const auto& o : band.objects) {
         if (!o.visible || o.kind == ObjectKind::Unsupported) continue;
-        Item item{&o, o.geometry, {}, {}};
+        Item item{&o, o.geometry, {}, {}, {}};
         if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
-            item.text = evaluateText(o);
+            item.text = evaluateText(o, &item.pieces);
             item.lines = m_layout.breakLines(item.text, o.font, o.geometry.width() - 2.0 * o.gapX, o.wordWrap);
             item.stretches = band.canGrow && o.stretch != StretchMode::None;
             if (item.stretches) {
@@ -393,12 +489,13 @@ Paginator::BandOutput Paginator::render(const Band& band) {
     out.prims.reserve(items.size());
     const double left = m_page->leftMargin * kUnitsPerMm;
     for (const auto& item : items)
-        addObject(*item.object, item.rect.translated(left, 0.0), item.lines, item.text, item.stretches, out);
+        addObject(*item.object, item.rect.translated(left, 0.0), item.lines, item.text, item.pieces, item.stretches,
+                  out);
     return out;
 }
 
 void Paginator::addObject(const ReportObject& o, const QRectF& rect, const QStringList& lines, const QString& text,
-                          bool stretched, BandOutput& out) {
+                          const QStringList& pieces, bool stretched, BandOutput& out) {
     Primitive p;
     p.rect = rect;
     p.stroke = o.frame.color;
@@ -416,7 +513,10 @@ void Paginator::addObject(const ReportObject& o, const QRectF& rect, const QStri
             p.hAlign = o.hAlign == HAlign::Right ? 1 : (o.hAlign == HAlign::Center ? 2 : 0);
             TextLayout::Box box{rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
             p.lines = m_layout.place(lines, o.font, box, stretched);
-            if (o.compiledText && o.compiledText->usesTotalPages()) p.pending = &o;
+            if (o.compiledText && o.compiledText->usesTotalPages()) {
+                p.pending = &o;
+                p.pendingPieces = pieces;
+            }
             break;
         }
         case ObjectKind::Line:
@@ -456,14 +556,9 @@ void Paginator::addObject(const ReportObject& o, const QRectF& rect, const QStri
 
 void Paginator::addCheckBox(const ReportObject& o, const QRectF& rect, BandOutput& out) {
     bool checked = o.checked;
-    if (o.compiledCheck) {
-        try {
-            checked = values::toBool(o.compiledCheck->evaluate(*this));
-        } catch (const ReportError& e) {
-            throw ReportError(
-                QStringLiteral("%1: %2 in the expression \"%3\"").arg(o.name, e.message(), o.checkExpression));
-        }
-    }
+    if (o.compiledCheck)
+        checked = namingObject(o.name, "expression", o.compiledCheck->source(),
+                               [&] { return values::toBool(o.compiledCheck->evaluate(*this)); });
     Primitive frame;
     frame.kind = Primitive::Kind::Text;
     frame.rect = rect;
@@ -517,12 +612,18 @@ void Paginator::endKeep() {
 }
 
 void Paginator::placeNow(BandOutput& out) {
+    m_placing = out.band->name;
     if (out.band->startNewPage && m_y > m_bodyTop + kEpsilon) newPage();
     if (m_y + out.height > m_limit + kEpsilon && m_y > m_bodyTop + kEpsilon) newPage();
+    // Page totals count the row on the page where it starts.
+    for (auto& [agg, value] : out.pageTotals)
+        namingObject(m_aggregateOwners.value(agg), "total", agg->source(), [&] { agg->add(value); });
+    out.pageTotals.clear();
     // A band taller than the room on a fresh page is cut into pieces, one per page.
     while (m_y + out.height > m_limit + kEpsilon && m_limit - m_y > 1.0) {
         BandOutput piece = splitOff(out, m_limit - m_y);
         append(piece, m_y);
+        out.continued = true;
         newPage();
     }
     append(out, m_y);
@@ -533,6 +634,7 @@ Paginator::BandOutput Paginator::splitOff(BandOutput& out, double room) {
     BandOutput piece;
     piece.band = out.band;
     piece.height = room;
+    piece.continued = out.continued;
     std::vector<Primitive> rest;
     for (auto& p : out.prims) {
         const double top = std::min(p.rect.top(), p.rect.bottom());
@@ -548,6 +650,7 @@ Paginator::BandOutput Paginator::splitOff(BandOutput& out, double room) {
             head.frameSides &= ~Frame::Bottom;
             p.rect.setTop(room);
             p.frameSides &= ~Frame::Top;
+            p.continued = true;
             head.lines.clear();
             std::vector<TextLine> tail;
             const double descent =
@@ -574,6 +677,7 @@ void Paginator::append(BandOutput& out, double y) {
     placed.primitiveCount = int(out.prims.size());
     placed.top = y;
     placed.height = out.height;
+    placed.continued = out.continued;
     page.bands.push_back(placed);
     for (auto& p : out.prims) {
         translate(p, y);
@@ -586,6 +690,10 @@ void Paginator::append(BandOutput& out, double y) {
 bool Paginator::footerOnThisPage() const { return m_pageFooter && (m_pageNo > 1 || m_pageFooter->printOnFirstPage); }
 
 void Paginator::startPage(bool first) {
+    if (int(m_out.pages.size()) >= m_report.maxPages())
+        throw ReportError(QStringLiteral("The report would have more than %1 pages (the band \"%2\" was being "
+                                         "placed); preparing it was stopped.")
+                              .arg(QString::number(m_report.maxPages()), m_placing));
     PreparedPage page;
     page.size = QSizeF(m_page->paperWidth * kUnitsPerMm, m_page->paperHeight * kUnitsPerMm);
     m_out.pages.push_back(std::move(page));
@@ -605,6 +713,7 @@ void Paginator::startPage(bool first) {
     for (const Band* band : m_reprint)
         if (!m_suppressReprint.contains(band)) putDirect(*band);
     m_bodyTop = m_y;
+    reportProgress();
 }
 
 void Paginator::finishPage() {
@@ -626,7 +735,11 @@ void Paginator::resolvePending() {
         Primitive& p = m_out.pages[size_t(pageIndex)].primitives[size_t(primIndex)];
         const ReportObject& o = *p.pending;
         m_pageNo = pageIndex + 1;
-        p.text = evaluateText(o);
+        p.text = namingObject(o.name, "text", o.text, [&] {
+            return o.compiledText->completeTotalPages(p.pendingPieces, *this,
+                                                      [&](const QVariant& v) { return formatValue(o, v); });
+        });
+        p.pendingPieces.clear();
         const QStringList lines = m_layout.breakLines(p.text, o.font, p.rect.width() - 2.0 * o.gapX, o.wordWrap);
         TextLayout::Box box{p.rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
         p.lines = m_layout.place(lines, o.font, box, false);
@@ -638,6 +751,11 @@ void Paginator::resolvePending() {
 QVariant Paginator::field(const QString& dataset, const QString& fieldName) {
     DataSource* src = m_report.dataSource(dataset);
     if (!src) throw ReportError(QStringLiteral("Unknown data source \"%1\"").arg(dataset));
+    if (const HeldRow* held = m_heldRows.value(src, nullptr)) {
+        const auto it = held->constFind(fieldName.toLower());
+        if (it == held->cend()) throw ReportError(QStringLiteral("Unknown field %1.\"%2\"").arg(dataset, fieldName));
+        return *it;
+    }
     if (src->eof()) return {};
     const QString key = dataset.toLower() + QChar(0x1F) + fieldName.toLower();
     auto known = m_knownFields.constFind(key);
@@ -667,15 +785,22 @@ QVariant Paginator::identifier(const QString& name) {
     }
     if (m_variablesInUse.contains(key))
         throw ReportError(QStringLiteral("the variable \"%1\" refers to itself").arg(name));
+    if (m_variablesInUse.size() >= kMaxVariableNesting)
+        throw ReportError(QStringLiteral("the variable \"%1\" uses variables more than %2 deep")
+                              .arg(name, QString::number(kMaxVariableNesting)));
     m_variablesInUse.insert(key);
     const std::shared_ptr<Expression> expression = *it;
+    struct Leave {
+        QSet<QString>& inUse;
+        const QString& key;
+        ~Leave() { inUse.remove(key); }
+    } leave{m_variablesInUse, key};
     try {
-        QVariant v = expression->evaluate(*this);
-        m_variablesInUse.remove(key);
-        return v;
-    } catch (...) {
-        m_variablesInUse.remove(key);
-        throw;
+        return expression->evaluate(*this);
+    } catch (const ReportError& e) {
+        throw ReportError(QStringLiteral("the variable \"%1\": %2").arg(name, e.message()));
+    } catch (const std::exception& e) {
+        throw ReportError(QStringLiteral("the variable \"%1\": %2").arg(name, QString::fromUtf8(e.what())));
     }
 }
 

@@ -40,8 +40,14 @@ private:
         const Band* band = nullptr;
         double height = 0.0;
         std::vector<Primitive> prims;
+        // Values for page totals, added once the band has its page.
+        std::vector<std::pair<Aggregate*, QVariant>> pageTotals;
+        bool continued = false;
     };
     struct Cancelled {};
+    // A data row kept for the footers that close its group, which are printed once the data
+    // has already moved on to the next row.
+    using HeldRow = QHash<QString, QVariant>;
 
     void preparePage(ReportPage& page);
     void buildStructure(ReportPage& page);
@@ -51,17 +57,25 @@ private:
 
     void runData(DataNode& node);
     void openGroups(DataNode& node, size_t from, std::vector<QString>& values);
-    void closeGroups(DataNode& node, size_t downTo, size_t& open);
+    void closeGroups(DataNode& node, size_t downTo, size_t& open, DataSource* src, const HeldRow& last);
     QString groupValue(const Band& groupHeader);
     bool rowPasses(const Band& band);
     void resetAggregates(const Band* band);
-    void tick();
+    void registerAggregate(Aggregate* agg, const Band& band, const QString& owner, const char* what,
+                           const QString& source);
+    void collectVariableAggregates();
+    void accumulate(const Band& band, BandOutput& out);
+    void tick(bool masterRow);
+    void reportProgress();
+    HeldRow holdRow(DataSource* src) const;
+    void renderFooter(const Band& footer, DataSource* src, const HeldRow& row);
 
     BandOutput render(const Band& band);
-    QString evaluateText(const ReportObject& object);
+    // With `pieces`, a text that uses TotalPages# is worked out except for those parts.
+    QString evaluateText(const ReportObject& object, QStringList* pieces = nullptr);
     QString formatValue(const ReportObject& object, const QVariant& value) const;
     void addObject(const ReportObject& object, const QRectF& rect, const QStringList& lines, const QString& text,
-                   bool stretched, BandOutput& out);
+                   const QStringList& pieces, bool stretched, BandOutput& out);
     void addCheckBox(const ReportObject& object, const QRectF& rect, BandOutput& out);
 
     void place(BandOutput out);
@@ -102,8 +116,12 @@ private:
     std::vector<BandOutput> m_kept;
 
     QHash<const Band*, QList<Aggregate*>> m_rowAggregates;
+    QHash<const Band*, QList<Aggregate*>> m_pageRowAggregates;  // totals of page headers and footers
     QHash<const Band*, QList<Aggregate*>> m_resetAggregates;
     QList<Aggregate*> m_pageAggregates;
+    QHash<const Aggregate*, QString> m_aggregateOwners;
+    QHash<const DataSource*, const HeldRow*> m_heldRows;
+    QString m_placing;  // the band being placed, for the message when there are too many pages
 
     QHash<QString, std::shared_ptr<Expression>> m_variableExpressions;
     QSet<QString> m_variablesInUse;
@@ -112,6 +130,7 @@ private:
 
     int m_rowsDone = 0;
     int m_rowsExpected = -1;
+    int m_rowsSinceProgress = 0;
 };
 
 }  // namespace reportengine

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace reportengine {
@@ -46,8 +47,14 @@ struct Primitive {
 
     QImage image;
 
-    // Set while the report is prepared for texts that wait for the page count.
+    // Set while the report is prepared for texts that wait for the page count, with the text's
+    // pieces as far as they could be worked out when it was placed.
     const ReportObject* pending = nullptr;
+    QStringList pendingPieces;
+
+    // The lower part of a text cut at the end of a page: the same text again, so exports that
+    // take whole texts skip it.
+    bool continued = false;
 };
 
 // A band as it was placed, so the exports can tell data rows from headings.
@@ -58,6 +65,8 @@ struct PlacedBand {
     int primitiveCount = 0;
     double top = 0.0;
     double height = 0.0;
+    // A later piece of a band cut at the end of a page.
+    bool continued = false;
 };
 
 struct PreparedPage {

@@ -18,6 +18,10 @@ void Report::clear() {
 
 void Report::loadFromFile(const QString& path) {
     clear();
+    if (!QFileInfo::exists(path)) {
+        m_fileName = path;
+        return;
+    }
     m_template = ReportTemplate::fromFile(path);
     m_fileName = path;
 }

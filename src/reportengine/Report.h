@@ -38,6 +38,8 @@ public:
     Report& operator=(const Report&) = delete;
 
     void clear();
+    // A file that does not exist leaves the report empty (it runs no query and prints nothing);
+    // one that cannot be read throws ReportError.
     void loadFromFile(const QString& path);
     void loadFromXml(const QByteArray& data);
     void saveToFile(const QString& path) const;
@@ -66,9 +68,14 @@ public:
     void setLocale(const QLocale& locale) { m_locale = locale; }
     const QLocale& locale() const { return m_locale; }
 
-    // Prepares the pages from the data. Returns false when cancelled through the progress handler;
-    // an error in the template or its expressions throws ReportError naming the object.
+    // Prepares the pages from the data. Returns false when cancelled through the progress handler,
+    // which is called every few rows and on every new page; an error in the template or its
+    // expressions throws ReportError naming the object, as does a report that would have more
+    // than maxPages() pages.
     bool prepare(const ProgressHandler& progress = {});
+    static constexpr int kDefaultMaxPages = 50000;
+    int maxPages() const { return m_maxPages; }
+    void setMaxPages(int pages) { m_maxPages = pages; }
     const PreparedReport& prepared() const { return m_prepared; }
     void clearPrepared() { m_prepared = {}; }
 
@@ -81,6 +88,7 @@ private:
     std::function<QDateTime()> m_clock;
     QLocale m_locale;
     PreparedReport m_prepared;
+    int m_maxPages = kDefaultMaxPages;
 };
 
 }  // namespace reportengine

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 #include "reportengine/ReportError.h"
@@ -28,7 +29,7 @@ bool readBool(const XmlNode& n, const QString& key, bool fallback) {
 double readNumber(const XmlNode& n, const QString& key, double fallback) {
     bool ok = false;
     const double v = n.attribute(key).toDouble(&ok);
-    return ok ? v : fallback;
+    return ok && std::isfinite(v) ? v : fallback;
 }
 
 constexpr int kColorNone = 0x1FFFFFFF;
@@ -291,6 +292,7 @@ ReportObject readObject(const XmlNode& node) {
 XmlNode writeObject(const ReportObject& o) {
     XmlNode n = o.node;
     if (o.kind == ObjectKind::Unsupported) return n;
+    n.name = o.className();
     putText(n, QStringLiteral("Name"), o.name);
     writeGeometry(n, o.geometry);
     putBool(n, QStringLiteral("Visible"), o.visible, true);
@@ -381,6 +383,7 @@ Band readBand(const XmlNode& node) {
 XmlNode writeBand(const Band& b) {
     XmlNode n = b.node;
     if (b.kind == BandKind::Unsupported) return n;
+    n.name = b.className();
     putText(n, QStringLiteral("Name"), b.name);
     putNumber(n, QStringLiteral("Top"), b.top, 0);
     putNumber(n, QStringLiteral("Height"), b.height, 0);
@@ -399,7 +402,10 @@ XmlNode writeBand(const Band& b) {
     }
     if (b.kind == BandKind::GroupHeader) putText(n, QStringLiteral("Condition"), b.condition);
     n.children.clear();
-    for (const auto& o : b.objects) n.children.append(writeObject(o));
+    for (const auto& o : b.objects) {
+        XmlNode child = writeObject(o);
+        if (!child.name.isEmpty()) n.children.append(child);
+    }
     return n;
 }
 
@@ -421,6 +427,7 @@ ReportPage readPage(const XmlNode& node) {
 
 XmlNode writePage(const ReportPage& p) {
     XmlNode n = p.node;
+    if (n.name.isEmpty()) n.name = QStringLiteral("TfrxReportPage");
     putText(n, QStringLiteral("Name"), p.name);
     putNumber(n, QStringLiteral("PaperWidth"), p.paperWidth, 210);
     putNumber(n, QStringLiteral("PaperHeight"), p.paperHeight, 297);
@@ -431,7 +438,10 @@ XmlNode writePage(const ReportPage& p) {
     putText(n, QStringLiteral("Orientation"),
             p.landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"), QStringLiteral("poPortrait"));
     n.children.clear();
-    for (const auto& b : p.bands) n.children.append(writeBand(b));
+    for (const auto& b : p.bands) {
+        XmlNode child = writeBand(b);
+        if (!child.name.isEmpty()) n.children.append(child);
+    }
     return n;
 }
 
@@ -441,7 +451,18 @@ XmlNode marker(const QString& name) {
     return n;
 }
 
+template <typename Kind>
+QString classNameOf(const QHash<QString, Kind>& kinds, Kind kind) {
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        if (it.value() == kind) return it.key();
+    return {};
+}
+
 }  // namespace
+
+QString ReportObject::className() const { return node.name.isEmpty() ? classNameOf(objectKinds(), kind) : node.name; }
+
+QString Band::className() const { return node.name.isEmpty() ? classNameOf(bandKinds(), kind) : node.name; }
 
 void ReportObject::compile() {
     compiledFrom = sourceKey();
@@ -451,6 +472,8 @@ void ReportObject::compile() {
     if (kind == ObjectKind::Memo || kind == ObjectKind::SysMemo) {
         compiledText = std::make_shared<TextTemplate>(allowExpressions ? TextTemplate(effectiveText())
                                                                        : TextTemplate::literal(effectiveText()));
+        if (compiledText->tooDeep())
+            throw ExpressionTooDeep(QStringLiteral("%1: %2").arg(name, compiledText->compileError()));
     } else if (kind == ObjectKind::CheckBox) {
         QString source = checkExpression;
         if (source.isEmpty() && !dataField.isEmpty())
@@ -458,6 +481,8 @@ void ReportObject::compile() {
         if (source.isEmpty()) return;
         try {
             compiledCheck = Expression::compile(source);
+        } catch (const ExpressionTooDeep& e) {
+            throw ExpressionTooDeep(QStringLiteral("%1: %2").arg(name, e.message()));
         } catch (const ReportError& e) {
             checkError = QStringLiteral("%1: %2").arg(source, e.message());
         }
@@ -495,6 +520,8 @@ void Band::compile() {
         if (source.trimmed().isEmpty()) return;
         try {
             target = Expression::compile(source);
+        } catch (const ExpressionTooDeep& e) {
+            throw ExpressionTooDeep(QStringLiteral("%1: %2").arg(name, e.message()));
         } catch (const ReportError& e) {
             expressionError = QStringLiteral("%1: %2").arg(source, e.message());
         }
@@ -504,7 +531,14 @@ void Band::compile() {
 }
 
 ReportTemplate ReportTemplate::fromXml(const QByteArray& data) {
-    XmlNode root = XmlNode::parse(data);
+    try {
+        return readTemplate(XmlNode::parse(data));
+    } catch (const ExpressionTooDeep& e) {
+        throw ReportError(QStringLiteral("The template cannot be read: %1").arg(e.message()));
+    }
+}
+
+ReportTemplate ReportTemplate::readTemplate(XmlNode root) {
     if (root.name != QLatin1String("TfrxReport"))
         throw ReportError(QStringLiteral("This is not a report template (its root element is %1).").arg(root.name));
     ReportTemplate t;
@@ -538,6 +572,15 @@ ReportTemplate ReportTemplate::fromXml(const QByteArray& data) {
     if (!pagesMarked) children.append(marker(kMarkerPages));
     root.children = children;
     t.m_root = root;
+    for (const auto& v : t.variables) {
+        try {
+            Expression::compile(v.value);
+        } catch (const ExpressionTooDeep& e) {
+            throw ExpressionTooDeep(QStringLiteral("the variable \"%1\": %2").arg(v.name, e.message()));
+        } catch (const ReportError&) {
+            // Variables may hold any text (a query, for one); only what is used must compile.
+        }
+    }
     return t;
 }
 
@@ -551,6 +594,10 @@ ReportTemplate ReportTemplate::fromFile(const QString& path) {
 QByteArray ReportTemplate::toXml() const {
     XmlNode root = m_root;
     if (root.name.isEmpty()) root.name = QStringLiteral("TfrxReport");
+    // A template made here rather than read has no place marked for its pages yet.
+    const bool marked = std::any_of(root.children.cbegin(), root.children.cend(),
+                                    [](const XmlNode& child) { return child.name == kMarkerPages; });
+    if (!marked) root.children.append(marker(kMarkerPages));
     QList<XmlNode> children;
     bool hasDatasets = false, hasVariables = false;
     for (const auto& child : root.children) {

@@ -92,9 +92,11 @@ struct ReportObject {
     QString checkError;
     QString compiledFrom;
 
-    QString className() const { return node.name; }
+    // The element name it is stored under; for an object made here, the one its kind is read from.
+    QString className() const;
     // Compiles the text (or check expression) once; called after loading, and again before a run
-    // when the text was changed since.
+    // when the text was changed since. Other compile errors are kept for the run to report;
+    // an expression nested too deeply throws ExpressionTooDeep naming the object.
     void compile();
     void ensureCompiled();
     QString effectiveText() const;
@@ -123,7 +125,7 @@ struct Band {
     std::shared_ptr<Expression> compiledCondition;
     QString expressionError;
 
-    QString className() const { return node.name; }
+    QString className() const;
     bool isData() const { return kind == BandKind::MasterData || kind == BandKind::DetailData; }
     void compile();
     void ensureCompiled();
@@ -167,6 +169,8 @@ public:
     QString reportName() const { return m_root.attribute(QStringLiteral("ReportOptions.Name")); }
 
 private:
+    static ReportTemplate readTemplate(XmlNode root);
+
     XmlNode m_root;
     QList<XmlNode> m_dataSetNodes;
 };

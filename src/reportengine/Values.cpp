@@ -1,6 +1,9 @@
 #include "reportengine/Values.h"
 
 #include <cmath>
+#include <limits>
+
+#include "reportengine/ReportError.h"
 
 namespace reportengine::values {
 
@@ -8,6 +11,13 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
+// About a million years either side of 1900: far beyond any date a report shows, well inside
+// what the calendar arithmetic can hold.
+constexpr double kMaxDays = 4e8;
+// Digits after the decimal point that a picture format may ask for; a double holds no more.
+constexpr int kMaxDecimals = 30;
+// 2^63, the first value outside the 64-bit integer range.
+constexpr double kTwoTo63 = 9223372036854775808.0;
 
 QString generalNumber(double v, const QLocale& locale) {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qlonglong(v));
@@ -78,7 +88,12 @@ QString applyNumberSection(const QString& section, double x, const QLocale& loca
         }
     }
     if (!seenDigit && !seenDot) return prefix;
-    const double rounded = std::round(std::fabs(x) * std::pow(10.0, maxDec)) / std::pow(10.0, maxDec);
+    maxDec = std::min(maxDec, kMaxDecimals);
+    minDec = std::min(minDec, maxDec);
+    const double scale = std::pow(10.0, maxDec);
+    const double scaled = std::round(std::fabs(x) * scale);
+    // Beyond the range where scaling is exact the plain decimal form rounds well enough.
+    const double rounded = std::isfinite(scaled) && scaled < 1e300 ? scaled / scale : std::fabs(x);
     QString fixed = QString::number(rounded, 'f', maxDec);
     QString intPart = fixed.section(QLatin1Char('.'), 0, 0);
     QString decPart = maxDec > 0 ? fixed.section(QLatin1Char('.'), 1, 1) : QString();
@@ -133,7 +148,53 @@ double toNumber(const QVariant& v) {
     return v.toDouble();
 }
 
-qlonglong toInteger(const QVariant& v) { return qlonglong(std::trunc(toNumber(v))); }
+bool isWholeNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar: return true;
+        default: return false;
+    }
+}
+
+qlonglong toInt64(const QVariant& v, bool* ok) {
+    *ok = true;
+    if (isNull(v)) return 0;
+    if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) {
+        const qulonglong u = v.toULongLong();
+        *ok = u <= qulonglong(std::numeric_limits<qlonglong>::max());
+        return *ok ? qlonglong(u) : 0;
+    }
+    if (isWholeNumber(v) || v.typeId() == QMetaType::Bool) return v.toLongLong();
+    if (v.typeId() == QMetaType::QString) {
+        bool whole = false;
+        const qlonglong n = v.toString().trimmed().toLongLong(&whole);
+        if (whole) return n;
+    }
+    const double d = std::trunc(toNumber(v));
+    if (!(d >= -kTwoTo63 && d < kTwoTo63)) {
+        *ok = false;
+        return 0;
+    }
+    return qlonglong(d);
+}
+
+qlonglong toInteger(const QVariant& v) {
+    bool ok = false;
+    const qlonglong n = toInt64(v, &ok);
+    if (ok) return n;
+    const double d = toNumber(v);
+    if (std::isnan(d)) return 0;
+    return d < 0 ? std::numeric_limits<qlonglong>::min() : std::numeric_limits<qlonglong>::max();
+}
 
 bool toBool(const QVariant& v) {
     if (isNull(v)) return false;
@@ -171,6 +232,7 @@ double daysFromDateTime(const QDateTime& dt) {
 }
 
 QDateTime dateTimeFromDays(double days) {
+    if (!(std::fabs(days) <= kMaxDays)) return {};
     const double whole = std::floor(days);
     qint64 ms = qint64(std::llround((days - whole) * double(kMsPerDay)));
     QDate date = kDayZero.addDays(qint64(whole));
@@ -208,6 +270,8 @@ QDateTime toDateTime(const QVariant& v) {
 }
 
 QString formatFloat(const QString& pattern, double x, const QLocale& locale) {
+    if (std::isnan(x)) return QStringLiteral("NAN");
+    if (std::isinf(x)) return x < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (pattern.isEmpty()) return generalNumber(x, locale);
     const QStringList sections = patternSections(pattern);
     if (x == 0.0 && sections.size() >= 3 && !sections[2].isEmpty()) return applyNumberSection(sections[2], x, locale);
@@ -327,6 +391,30 @@ QString formatDateTime(const QString& pattern, const QDateTime& dt, const QLocal
     return out;
 }
 
+namespace {
+
+// Reads the digits of a width or precision, refusing any beyond kMaxFormatWidth before they can
+// overflow.
+int formatNumber(const QString& format, int& i) {
+    int n = 0;
+    while (i < format.size() && format[i].isDigit()) {
+        n = n * 10 + format[i++].digitValue();
+        if (n > kMaxFormatWidth)
+            throw ReportError(QStringLiteral("the display format \"%1\" asks for a width or precision above %2")
+                                  .arg(format, QString::number(kMaxFormatWidth)));
+    }
+    return n;
+}
+
+qlonglong wholeForFormat(const QString& format, double x) {
+    const double r = std::round(x);
+    if (!(r >= -kTwoTo63 && r < kTwoTo63))
+        throw ReportError(QStringLiteral("integer overflow in the display format \"%1\"").arg(format));
+    return qlonglong(r);
+}
+
+}  // namespace
+
 QString formatPrintf(const QString& format, const QVariant& value, const QLocale& locale) {
     const int percent = int(format.indexOf(QLatin1Char('%')));
     if (percent < 0) return format;
@@ -336,32 +424,29 @@ QString formatPrintf(const QString& format, const QVariant& value, const QLocale
         leftAlign = true;
         ++i;
     }
-    int width = 0, precision = -1;
-    while (i < format.size() && format[i].isDigit()) width = width * 10 + format[i++].digitValue();
+    const int width = formatNumber(format, i);
+    int precision = -1;
     if (i < format.size() && format[i] == QLatin1Char('.')) {
         ++i;
-        precision = 0;
-        while (i < format.size() && format[i].isDigit()) precision = precision * 10 + format[i++].digitValue();
+        precision = formatNumber(format, i);
     }
     if (i >= format.size()) return format;
     const QChar type = format[i].toLower();
     const double x = toNumber(value);
+    const QString decimals(precision < 0 ? 2 : precision, QLatin1Char('0'));
     QString body;
     switch (type.toLatin1()) {
-        case 'd': body = QString::number(qlonglong(std::llround(x))); break;
-        case 'x': body = QString::number(qlonglong(std::llround(x)), 16).toUpper(); break;
-        case 'f':
-            body =
-                formatFloat(QStringLiteral("0.") + QString(precision < 0 ? 2 : precision, QLatin1Char('0')), x, locale);
+        case 'd': {
+            bool ok = false;
+            const qlonglong n = isWholeNumber(value) ? toInt64(value, &ok) : 0;
+            body = QString::number(ok ? n : wholeForFormat(format, x));
             break;
-        case 'n':
-            body = formatFloat(QStringLiteral("#,##0.") + QString(precision < 0 ? 2 : precision, QLatin1Char('0')), x,
-                               locale);
-            break;
+        }
+        case 'x': body = QString::number(wholeForFormat(format, x), 16).toUpper(); break;
+        case 'f': body = formatFloat(QStringLiteral("0.") + decimals, x, locale); break;
+        case 'n': body = formatFloat(QStringLiteral("#,##0.") + decimals, x, locale); break;
         case 'm':
-            body = locale.currencySymbol() +
-                   formatFloat(QStringLiteral("#,##0.") + QString(precision < 0 ? 2 : precision, QLatin1Char('0')),
-                               std::fabs(x), locale);
+            body = locale.currencySymbol() + formatFloat(QStringLiteral("#,##0.") + decimals, std::fabs(x), locale);
             if (x < 0) body.prepend(QLatin1Char('-'));
             break;
         case 'e': body = QString::number(x, 'e', precision < 0 ? 15 : precision); break;

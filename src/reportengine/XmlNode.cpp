@@ -40,15 +40,29 @@ void XmlNode::removeAttribute(const QString& key) {
 
 namespace {
 
-XmlNode readElement(QXmlStreamReader& reader) {
+// The element that holds the ones nested too deeply, named as the user knows it.
+QString describe(const XmlNode& node) {
+    const QString name = node.attribute(QStringLiteral("Name"));
+    return name.isEmpty() ? node.name : QStringLiteral("%1 (%2)").arg(name, node.name);
+}
+
+XmlNode readElement(QXmlStreamReader& reader, int depth, const XmlNode* parent) {
     XmlNode node;
     node.name = reader.name().toString();
     for (const auto& a : reader.attributes())
         node.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+    if (depth > XmlNode::kMaxDepth) {
+        const XmlNode& named = node.attribute(QStringLiteral("Name")).isEmpty() && parent ? *parent : node;
+        throw ReportError(
+            QStringLiteral("The template cannot be read: %1 at line %2 is nested more than %3 "
+                           "levels deep.")
+                .arg(describe(named), QString::number(reader.lineNumber()), QString::number(XmlNode::kMaxDepth)));
+    }
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
-            node.children.append(readElement(reader));
+            node.children.append(
+                readElement(reader, depth + 1, node.hasAttribute(QStringLiteral("Name")) || !parent ? &node : parent));
         } else if (reader.isCharacters() && !reader.isWhitespace()) {
             node.text += reader.text();
         } else if (reader.isEndElement()) {
@@ -73,7 +87,7 @@ XmlNode XmlNode::parse(const QByteArray& data) {
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
-            XmlNode root = readElement(reader);
+            XmlNode root = readElement(reader, 1, nullptr);
             if (reader.hasError())
                 throw ReportError(QStringLiteral("The template is not valid XML: %1 (line %2)")
                                       .arg(reader.errorString())

@@ -20,6 +20,10 @@ struct XmlNode {
     void setAttribute(const QString& key, const QString& value);
     void removeAttribute(const QString& key);
 
+    // Templates nest a few levels (report, page, band, object); anything deeper than this is
+    // refused, so a crafted file cannot exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+    // Throws ReportError for text that is not well-formed XML or nests too deeply.
     static XmlNode parse(const QByteArray& data);
     QByteArray serialize() const;
 };

@@ -63,11 +63,11 @@ TEST(Expression, EvaluatesTableOfExpressions) {
         {"-2 * 3", "-6"},
         {"2 * -3 + 1", "-5"},
         // comparisons and logic
-        {"1 < 2 and 3 > 2", "True"},
-        {"not (1 = 1) or 2 >= 3", "False"},
+        {"(1 < 2) and (3 > 2)", "True"},
+        {"not (1 = 1) or (2 >= 3)", "False"},
         {"'abc' <> 'abd'", "True"},
         {"<d.\"n\"> > 5", "True"},
-        {"1 = 1 xor 2 = 2", "False"},
+        {"(1 = 1) xor (2 = 2)", "False"},
         // strings
         {"'it''s' + ' ok'", "it's ok"},
         {"'n=' + <d.\"n\">", "n=7"},

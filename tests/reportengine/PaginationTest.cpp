@@ -316,12 +316,16 @@ TEST(Pagination, ProgressIsReportedAndCanCancel) {
     Report report;
     report.loadFromXml(fixtures::report(pageBands(20)));
     report.setDataSource("d", &data);
-    int calls = 0, lastRows = 0;
-    EXPECT_TRUE(report.prepare([&](int rows, int expected, int) {
+    int calls = 0, lastRows = 0, lastPages = 0;
+    EXPECT_TRUE(report.prepare([&](int rows, int expected, int pages) {
         ++calls;
         EXPECT_EQ(expected, 1000);
-        EXPECT_GT(rows, lastRows);
+        // Called every few rows and on every new page: one of the two has moved on.
+        EXPECT_GE(rows, lastRows);
+        EXPECT_GE(pages, lastPages);
+        EXPECT_TRUE(rows > lastRows || pages > lastPages);
         lastRows = rows;
+        lastPages = pages;
         return true;
     }));
     EXPECT_GT(calls, 5);

@@ -175,5 +175,6 @@ TEST(ReportTemplate, BadFilesGiveClearErrors) {
     EXPECT_THROW(ReportTemplate::fromXml("<html/>"), ReportError);
     EXPECT_THROW(ReportTemplate::fromXml(""), ReportError);
     Report report;
-    EXPECT_THROW(report.loadFromFile("/nonexistent/folder/x.fr3"), ReportError);
+    QTemporaryDir folder;
+    EXPECT_THROW(report.loadFromFile(folder.path()), ReportError);
 }
