@@ -534,7 +534,7 @@ ReportTemplate ReportTemplate::fromXml(const QByteArray& data) {
     try {
         return readTemplate(XmlNode::parse(data));
     } catch (const ExpressionTooDeep& e) {
-        throw ReportError(QStringLiteral("The template cannot be read: %1").arg(e.message()));
+        throw ReportError(QStringLiteral("The template is nested too deeply: %1").arg(e.message()));
     }
 }
 

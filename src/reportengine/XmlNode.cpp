@@ -54,8 +54,7 @@ XmlNode readElement(QXmlStreamReader& reader, int depth, const XmlNode* parent) 
     if (depth > XmlNode::kMaxDepth) {
         const XmlNode& named = node.attribute(QStringLiteral("Name")).isEmpty() && parent ? *parent : node;
         throw ReportError(
-            QStringLiteral("The template cannot be read: %1 at line %2 is nested more than %3 "
-                           "levels deep.")
+            QStringLiteral("The template is nested too deeply: %1 at line %2 holds elements more than %3 levels deep.")
                 .arg(describe(named), QString::number(reader.lineNumber()), QString::number(XmlNode::kMaxDepth)));
     }
     while (!reader.atEnd()) {

@@ -37,9 +37,9 @@ QByteArray nestedElements(int depth) {
 TEST(CraftedTemplate, DeeplyNestedElementsAreRefusedNamingTheObject) {
     // About 25,000 nested elements overflowed the stack of the XML reader.
     const QString message = loadError(nestedElements(25000));
-    EXPECT_TRUE(message.startsWith("The template cannot be read: Barcode1 (TfrxBarCodeView) at line"))
+    EXPECT_TRUE(message.startsWith("The template is nested too deeply: Barcode1 (TfrxBarCodeView) at line"))
         << message.toStdString();
-    EXPECT_TRUE(message.contains("nested more than 64 levels deep")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("holds elements more than 64 levels deep.")) << message.toStdString();
     Report report;
     EXPECT_THROW(report.loadFromXml(nestedElements(25000)), ReportError);
 
@@ -55,15 +55,16 @@ TEST(CraftedTemplate, DeeplyNestedExpressionsAreRefusedNamingTheObject) {
     const std::pair<QByteArray, const char*> cases[] = {
         {fixtures::report(
              band("TfrxReportTitle", "ReportTitle1", 0, 20, memo("Memo1", 0, 0, 300, 20, "[" + parens + "]"))),
-         "The template cannot be read: Memo1: the expression is nested more than 200 levels deep"},
+         "The template is nested too deeply: Memo1: the expression is nested more than 200 levels deep"},
         {fixtures::report(band("TfrxMasterData", "MasterData1", 100, 20, "",
                                "DataSetName=\"d\" Filter=\"" + fixtures::attr(parens) + "\"")),
-         "The template cannot be read: MasterData1: the expression is nested more than 200 levels deep"},
+         "The template is nested too deeply: MasterData1: the expression is nested more than 200 levels deep"},
         {fixtures::report(band("TfrxMasterData", "MasterData1", 100, 20,
                                "<TfrxCheckBoxView Name=\"Check1\" Expression=\"" + QString(7000, '-') + "1\"/>")),
-         "The template cannot be read: Check1: the expression is nested more than 200 levels deep"},
+         "The template is nested too deeply: Check1: the expression is nested more than 200 levels deep"},
         {fixtures::report({}, 297, "<item Name=\"varDeep\" Value=\"" + QString("not ").repeated(5000) + "1\"/>"),
-         "The template cannot be read: the variable \"varDeep\": the expression is nested more than 200 levels deep"},
+         "The template is nested too deeply: the variable \"varDeep\": the expression is nested more than 200 levels "
+         "deep"},
     };
     for (const auto& [xml, start] : cases) {
         SCOPED_TRACE(start);
