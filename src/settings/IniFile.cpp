@@ -1,6 +1,24 @@
 #include "settings/IniFile.h"
 
 #include "util/Conversions.h"
+#include "util/Errors.h"
+
+namespace {
+constexpr QChar ByteOrderMark(0xFEFF);
+
+QString withoutLeadingMarks(const QString& line) {
+    qsizetype n = 0;
+    while (n < line.size() && line.at(n) == ByteOrderMark) ++n;
+    return n ? line.mid(n) : line;
+}
+
+bool hasLineBreak(const QString& text) { return text.contains('\r') || text.contains('\n'); }
+
+// A name that reads back as written: no line break, no blanks or mark at either end.
+bool isPlainName(const QString& name) {
+    return !hasLineBreak(name) && name.trimmed() == name && withoutLeadingMarks(name) == name;
+}
+}  // namespace
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
     TextFileContent content = ReadTextLines(fileName);
@@ -10,12 +28,12 @@ IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
 
 void IniFile::parse(const QStringList& lines) {
     Section* current = nullptr;
-    for (const QString& line : lines) {
+    for (const QString& read : lines) {
+        const QString line = withoutLeadingMarks(read);
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty()) continue;
-        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+        if (trimmed.startsWith('[') && trimmed.endsWith(']') && trimmed.size() >= 2) {
             // A section named twice is read as one, so that none of its keys becomes unreachable.
-            current = &sectionForWriting(trimmed.mid(1, trimmed.size() - 2).trimmed());
+            current = &sectionForWriting(trimmed.mid(1, trimmed.size() - 2).trimmed(), line);
             continue;
         }
         if (!current) {
@@ -25,13 +43,13 @@ void IniFile::parse(const QStringList& lines) {
         const qsizetype equals = trimmed.startsWith(';') ? -1 : line.indexOf('=');
         const QString key = equals > 0 ? line.left(equals).trimmed() : QString();
         if (key.isEmpty()) {
-            current->entries.append({QString(), line});
+            current->entries.append({QString(), line, line, false});
             continue;
         }
         // With a key written twice the first one counts; the second is still written back.
         const QString folded = fold(key);
         if (!current->keyIndex.contains(folded)) current->keyIndex.insert(folded, current->entries.size());
-        current->entries.append({key, line.mid(equals + 1)});
+        current->entries.append({key, line.mid(equals + 1), line, false});
     }
 }
 
@@ -98,25 +116,40 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     return ok ? value : defaultValue;
 }
 
-IniFile::Section& IniFile::sectionForWriting(const QString& section) {
+IniFile::Section& IniFile::sectionForWriting(const QString& section, const QString& header) {
     const QString folded = fold(section);
     const auto found = m_sectionIndex.constFind(folded);
     if (found != m_sectionIndex.cend()) return m_sections[*found];
     m_sectionIndex.insert(folded, m_sections.size());
-    m_sections.append({section, {}, {}});
+    m_sections.append({section, header, {}, {}});
     return m_sections.last();
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (!isPlainName(section))
+        throw AppError(QStringLiteral("\"%1\" cannot be the name of a section of a settings file.").arg(section));
+    if (key.isEmpty() || !isPlainName(key) || key.contains('=') || key.startsWith('[') || key.startsWith(';'))
+        throw AppError(QStringLiteral("\"%1\" cannot be the name of a key of a settings file.").arg(key));
+    if (hasLineBreak(value))
+        throw AppError(QStringLiteral("The value of \"%1\" in section \"%2\" holds a line break, which a settings "
+                                      "file cannot keep.")
+                           .arg(key, section));
     Section& s = sectionForWriting(section);
     const QString folded = fold(key);
     const auto found = s.keyIndex.constFind(folded);
     if (found != s.keyIndex.cend()) {
-        s.entries[*found].value = value;
+        Entry& entry = s.entries[*found];
+        if (entry.value != value) {
+            entry.value = value;
+            entry.changed = true;
+        }
         return;
     }
-    s.keyIndex.insert(folded, s.entries.size());
-    s.entries.append({key, value});
+    // A new key goes after the section's last key, before the blank lines that close it.
+    qsizetype at = s.entries.size();
+    while (at > 0 && s.entries.at(at - 1).isBlank()) --at;
+    s.entries.insert(at, {key, value, QString(), true});
+    reindexKeys(s);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -169,12 +202,17 @@ void IniFile::reindexKeys(Section& section) {
 QStringList IniFile::lines() const {
     QStringList result = m_leadingLines;
     for (const Section& section : m_sections) {
-        result << '[' + section.name + ']';
-        for (const Entry& entry : section.entries)
-            result << (entry.key.isEmpty() ? entry.value : entry.key + '=' + entry.value);
-        result << QString();
+        result << (section.header.isEmpty() ? '[' + section.name + ']' : section.header);
+        for (const Entry& entry : section.entries) result << entry.text();
+        if (section.entries.isEmpty() || !section.entries.last().isBlank()) result << QString();
     }
     return result;
 }
 
-void IniFile::updateFile() const { WriteTextLines(m_fileName, lines(), m_encoding); }
+void IniFile::updateFile() const {
+    const QStringList text = lines();
+    // A file kept byte for byte in an 8-bit code page that cannot hold a new value becomes UTF-8,
+    // marked as such, rather than lose the value.
+    const TextEncoding encoding = CanEncodeTextLines(text, m_encoding) ? m_encoding : TextEncoding::Utf8;
+    WriteTextLines(m_fileName, text, encoding);
+}

@@ -12,7 +12,11 @@
 // key names are compared without regard to case and keep the order they were read or added in.
 // The file is read whole when the object is made and written whole by updateFile(), in the
 // encoding it was read with (a new file gets the system's 8-bit code page), every line ending in
-// CR LF. Lines inside a section that hold no key (comments) are kept as they are.
+// CR LF. Every line read is written back as it was unless its value changed: comments, blank
+// lines and the spacing around keys stay; a section that does not end in a blank line gets one.
+// A byte-order mark at the start of a line (a second one, say) is no part of what the line says.
+// What is written reads back the same: values with line breaks, and names that could not be read
+// back as written, are refused.
 class IniFile {
 public:
     // Reads the file; a missing file is an empty one. Throws FileError when it exists but cannot
@@ -39,6 +43,9 @@ public:
     // A number with "." as the decimal separator; no number gives the default.
     double readFloat(const QString& section, const QString& key, double defaultValue) const;
 
+    // Throws AppError for a value holding a line break, or a section or key name that a file
+    // cannot hold (empty keys, "=" in keys, line breaks, blanks at either end, a key beginning
+    // with "[" or ";").
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);          // "1" or "0"
@@ -57,16 +64,21 @@ private:
     struct Entry {
         QString key;  // empty for a line that holds no key; the line is then kept in value
         QString value;
+        QString line;  // the line as read, written back while the value is unchanged
+        bool changed = true;
+        QString text() const { return key.isEmpty() || !changed ? line : key + '=' + value; }
+        bool isBlank() const { return key.isEmpty() && line.trimmed().isEmpty(); }
     };
     struct Section {
         QString name;
+        QString header;  // the "[Name]" line as read; empty for a section added here
         QList<Entry> entries;
         QHash<QString, qsizetype> keyIndex;  // folded key -> position in entries
     };
 
     void parse(const QStringList& lines);
     const Entry* findEntry(const QString& section, const QString& key) const;
-    Section& sectionForWriting(const QString& section);
+    Section& sectionForWriting(const QString& section, const QString& header = {});
     void reindexSections();
     static void reindexKeys(Section& section);
     static QString fold(const QString& name) { return name.toCaseFolded(); }

@@ -18,6 +18,7 @@ QStringConverter::Encoding converterFor(TextEncoding encoding) {
         case TextEncoding::Utf16LE: return QStringConverter::Utf16LE;
         case TextEncoding::Utf16BE: return QStringConverter::Utf16BE;
         case TextEncoding::Utf8: return QStringConverter::Utf8;
+        case TextEncoding::Latin1: return QStringConverter::Latin1;
         case TextEncoding::Local8Bit: break;
     }
     return QStringConverter::System;
@@ -28,7 +29,8 @@ QByteArray markOf(TextEncoding encoding) {
         case TextEncoding::Utf16LE: return Utf16LEMark;
         case TextEncoding::Utf16BE: return Utf16BEMark;
         case TextEncoding::Utf8: return Utf8Mark;
-        case TextEncoding::Local8Bit: break;
+        case TextEncoding::Local8Bit:
+        case TextEncoding::Latin1: break;
     }
     return {};
 }
@@ -59,8 +61,14 @@ TextFileContent DecodeTextLines(const QByteArray& bytes) {
     TextFileContent content;
     content.exists = true;
     content.encoding = detectEncoding(bytes);
+    const QByteArray body = bytes.mid(markOf(content.encoding).size());
     QStringDecoder decoder(converterFor(content.encoding));
-    content.lines = splitLines(decoder.decode(bytes.mid(markOf(content.encoding).size())));
+    QString text = decoder.decode(body);
+    if (decoder.hasError() && content.encoding == TextEncoding::Local8Bit) {
+        content.encoding = TextEncoding::Latin1;
+        text = QString::fromLatin1(body);
+    }
+    content.lines = splitLines(text);
     return content;
 }
 
@@ -69,6 +77,14 @@ QByteArray EncodeTextLines(const QStringList& lines, TextEncoding encoding) {
     for (const QString& line : lines) text += line + QStringLiteral("\r\n");
     QStringEncoder encoder(converterFor(encoding));
     return markOf(encoding) + QByteArray(encoder.encode(text));
+}
+
+bool CanEncodeTextLines(const QStringList& lines, TextEncoding encoding) {
+    if (encoding != TextEncoding::Latin1) return true;
+    for (const QString& line : lines)
+        for (QChar c : line)
+            if (c.unicode() > 0xFF) return false;
+    return true;
 }
 
 TextFileContent ReadTextLines(const QString& fileName) {

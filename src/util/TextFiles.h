@@ -10,6 +10,7 @@ enum class TextEncoding {
     Utf16BE,    // UTF-16 big-endian with a byte-order mark (only ever met when reading)
     Utf8,       // UTF-8 with a byte-order mark
     Local8Bit,  // the system's 8-bit code page, no byte-order mark
+    Latin1,     // 8-bit text the system's code page cannot read, kept byte for byte (no mark)
 };
 
 struct TextFileContent {
@@ -19,11 +20,15 @@ struct TextFileContent {
 };
 
 // Splits bytes into lines, choosing the encoding by the byte-order mark (none: the 8-bit code
-// page). Lines may end in CR LF, LF or CR; a final line break does not make an extra empty line.
+// page, or Latin1 when the bytes are not valid there, so that writing them back gives the same
+// bytes). Lines may end in CR LF, LF or CR; a final line break does not make an extra empty line.
 TextFileContent DecodeTextLines(const QByteArray& bytes);
 
 // Each line followed by CR LF, in the given encoding, with its byte-order mark when it has one.
 QByteArray EncodeTextLines(const QStringList& lines, TextEncoding encoding);
+
+// Whether every character of the lines can be written in the encoding.
+bool CanEncodeTextLines(const QStringList& lines, TextEncoding encoding);
 
 // Reads a whole text file. A missing file gives no lines and exists == false; a file that exists
 // but cannot be read throws FileError.

@@ -206,3 +206,158 @@ TEST_F(IniFileTest, FailedWriteThrowsNamingTheFileAndLeavesItAsItWas) {
     }
     EXPECT_EQ(readBytes(path("not-a-folder")), QByteArray("plain file"));
 }
+
+namespace {
+// Everything a reader can see in a settings file: sections, and each one's keys and values.
+QStringList contentsOf(const IniFile& ini) {
+    QStringList out;
+    for (const QString& section : ini.sections())
+        for (const QString& key : ini.keys(section))
+            out << section + "/" + key + "=" + ini.readString(section, key, "<missing>");
+    return out;
+}
+}  // namespace
+
+TEST_F(IniFileTest, RewritingKeepsBlankLinesCommentsAndSpacing) {
+    const QByteArray original =
+        "; written by hand\r\n\r\n[Options]\r\n  Language = English\r\n\r\n\r\n; colours\r\nFontColor=0\r\n\r\n"
+        "[ Scheduler ]\r\nStartTime=09:00:00\r\n\r\n";
+    writeBytes(path(), original);
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString("Options", "Language", ""), " English");
+    EXPECT_EQ(ini.readTime("Scheduler", "StartTime", {}), QTime(9, 0));
+    ini.writeString("Options", "Language", " English");  // unchanged: the line stays as it was
+    ini.updateFile();
+    EXPECT_EQ(readBytes(path()), original);
+
+    IniFile changed(path());
+    changed.writeString("Options", "FontColor", "255");
+    changed.writeString("Options", "Font", "DejaVu Sans");
+    changed.updateFile();
+    EXPECT_EQ(readBytes(path()), QByteArray("; written by hand\r\n\r\n[Options]\r\n  Language = English\r\n\r\n\r\n"
+                                            "; colours\r\nFontColor=255\r\nFont=DejaVu Sans\r\n\r\n"
+                                            "[ Scheduler ]\r\nStartTime=09:00:00\r\n\r\n"));
+}
+
+TEST_F(IniFileTest, AByteOrderMarkInsideTheFileIsNoPartOfTheText) {
+    // A second mark after the first one hid the first section.
+    const QByteArray twice = QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Options]\r\nLanguage=Deutsch\r\n\xEF\xBB\xBFKey=1\r\n");
+    writeBytes(path(), twice);
+    IniFile ini(path());
+    EXPECT_EQ(ini.encoding(), TextEncoding::Utf8);
+    EXPECT_EQ(ini.sections(), QStringList{"Options"});
+    EXPECT_EQ(ini.readString("Options", "Language", ""), "Deutsch");
+    EXPECT_EQ(ini.readInteger("Options", "Key", 0), 1);
+    ini.updateFile();
+    EXPECT_EQ(readBytes(path()), QByteArray("\xEF\xBB\xBF[Options]\r\nLanguage=Deutsch\r\nKey=1\r\n\r\n"));
+
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    writeBytes(path("u16.ini"),
+               QByteArray("\xFF\xFE") + QByteArray(utf16.encode(QString(QChar(0xFEFF)) + "[Options]\r\nA=1\r\n")));
+    EXPECT_EQ(IniFile(path("u16.ini")).readInteger("Options", "A", 0), 1);
+}
+
+TEST_F(IniFileTest, EightBitTextTheSystemCannotReadIsKeptByteForByte) {
+    // Windows-1252 text: not valid UTF-8, so it used to come back as replacement characters.
+    const QByteArray original("[Options]\r\nLanguage=Fran\xE7" "ais\r\nHTMLSchedulePath=C:\\Z\xFCrich\\\r\n\r\n");
+    writeBytes(path(), original);
+    IniFile ini(path());
+    EXPECT_EQ(ini.encoding(), TextEncoding::Latin1);
+    EXPECT_EQ(ini.readString("Options", "Language", ""), QString::fromUtf8("Français"));
+    ini.writeInteger("Options", "RefreshRate", 30);
+    ini.updateFile();
+    EXPECT_EQ(readBytes(path()), QByteArray("[Options]\r\nLanguage=Fran\xE7" "ais\r\nHTMLSchedulePath=C:\\Z\xFCrich\\\r\n"
+                                            "RefreshRate=30\r\n\r\n"));
+
+    // A value the 8-bit text cannot hold turns the file into marked UTF-8 with nothing lost.
+    IniFile wider(path());
+    wider.writeString("Defaults", "LastLogin", QString::fromUtf8("Ωmega"));
+    wider.updateFile();
+    EXPECT_TRUE(readBytes(path()).startsWith("\xEF\xBB\xBF[Options]"));
+    IniFile back(path());
+    EXPECT_EQ(back.readString("Options", "Language", ""), QString::fromUtf8("Français"));
+    EXPECT_EQ(back.readString("Defaults", "LastLogin", ""), QString::fromUtf8("Ωmega"));
+}
+
+// A value with a line break was written as it stood and came back as the start of the value plus
+// keys made of the rest.
+TEST_F(IniFileTest, ValuesAndNamesThatCannotReadBackAreRefused) {
+    writeIni(path(), "[Defaults]\nLastLogin=ann\n");
+    const std::tuple<QString, QString, QString> refused[] = {
+        {"Defaults", "LastLogin", "ann\nSecurity=0"},
+        {"Defaults", "LastLogin", "ann\r\n"},
+        {"Options", "DataPath", "/srv/data\r[Options]"},
+        {"Options", "", "x"},
+        {"Options", "a=b", "x"},
+        {"Options", " Padded", "x"},
+        {"Options", "[Section]", "x"},
+        {"Options", ";comment", "x"},
+        {"Options", "Two\nLines", "x"},
+        {"Two\nLines", "Key", "x"},
+        {" Options", "Key", "x"},
+        {"Options", QString(QChar(0xFEFF)) + "Key", "x"},
+    };
+    for (const auto& [section, key, value] : refused) {
+        SCOPED_TRACE((section + "/" + key + "=" + value).toStdString());
+        IniFile ini(path());
+        EXPECT_THROW(ini.writeString(section, key, value), AppError);
+        ini.updateFile();
+        EXPECT_EQ(contentsOf(IniFile(path())), QStringList{"Defaults/LastLogin=ann"});
+    }
+    try {
+        IniFile(path()).writeString("Defaults", "LastLogin", "a\nb");
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.message(),
+                  "The value of \"LastLogin\" in section \"Defaults\" holds a line break, which a settings file cannot "
+                  "keep.");
+    }
+}
+
+TEST_F(IniFileTest, WhatIsWrittenReadsBackTheSame) {
+    const std::pair<QString, QString> unusual[] = {
+        {"Key", "  spaced value  "}, {"Key With Spaces", "="},        {"Sum", "a=b=c"},
+        {"Tab", "\tx\t"},            {"Quote", "\"quoted\" ;not a comment"}, {"Bracket", "[Options]"},
+        {"Unicode", QString::fromUtf8("Zürich Ωmega 😀")},           {"Empty", ""},
+        {"Mark", QString(QChar(0xFEFF)) + "x"},
+    };
+    IniFile ini(path());
+    for (const auto& [key, value] : unusual) ini.writeString("Odd ] Name", key, value);
+    ini.writeString("[Nested", "Key", "1");
+    ini.updateFile();
+    IniFile back(path());
+    for (const auto& [key, value] : unusual) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(back.readString("Odd ] Name", key, "<missing>"), value);
+    }
+    EXPECT_EQ(back.readString("[Nested", "Key", ""), "1");
+    EXPECT_EQ(contentsOf(back), contentsOf(ini));
+}
+
+TEST_F(IniFileTest, OddFilesReadBackTheSameAfterARewrite) {
+    const QByteArray files[] = {
+        "",
+        "\xEF\xBB\xBF",
+        "[",
+        "[]\r\n=value\r\nKey\r\n",
+        "before=first\r\n\r\n[A]\r\nx=1\r\nX=2\r\n[B]\r\n[a]\r\ny=3\r\n",
+        "[A]\rx=1\ry=2\r",
+        "[A]\nx=1\n\n\n[B]\n;z=3\nz = 4 \n",
+        "  [ Spaced ]  \r\n  key  =  value  \r\n",
+        "[A]\r\n[B]x=1\r\n[C]\r\n]\r\n",
+        QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0", 18),
+        "[A]\r\nk=\xC3\x28\r\n",
+    };
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        writeBytes(path(), bytes);
+        const IniFile first(path());
+        first.updateFile();
+        const IniFile second(path());
+        EXPECT_EQ(contentsOf(second), contentsOf(first));
+        EXPECT_EQ(second.encoding(), first.encoding());
+        // And a second rewrite changes nothing at all.
+        const QByteArray once = readBytes(path());
+        second.updateFile();
+        EXPECT_EQ(readBytes(path()), once);
+    }
+}
