@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DataFixture.h"
+#include "MultiProcessChecks.h"
 #include "data/Schema.h"
 
 // Several workstations change statuses on one file at the same time: every interval opened is
@@ -49,4 +50,22 @@ TEST(MultiProcessTest, EightWorkstationsChangingStatusesAtOnceLoseNothing) {
     }
     // Every workstation runs as the same operating-system user: one start record, not one each.
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM users").toLongLong(), 1);
+}
+
+// Workstations killed (SIGKILL) in the middle of board saves: the row and its interval land
+// together or not at all, so the file stays sound and checked_in always agrees with the open
+// intervals. scripts/stress runs a hundred such rounds.
+TEST(MultiProcessTest, WorkstationsKilledDuringBoardSavesLeaveRowsAndIntervalsAgreeing) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("presenzo.mdb");
+    multiprocess::CreateWorkersDatabase(path, 4);
+    int killed = 0;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        const auto run = multiprocess::RunWorkers(DATA_WORKER_PATH, path, 4, 300, false, 300);
+        killed += run.killed;
+        EXPECT_EQ(run.failures, QStringList());
+        EXPECT_EQ(multiprocess::FindInconsistencies(path), QStringList());
+    }
+    EXPECT_GT(killed, 0);
 }

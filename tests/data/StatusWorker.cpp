@@ -1,50 +1,33 @@
 // One workstation of the multi-process test: connects to the database file and changes one
-// employee's status many times, the way the board saves a row, reading the board in between.
+// employee's status many times as a user would: it reads the board, clicks the other status on
+// that employee's row and saves it through the board's own save (the row and its time-audit
+// interval in one transaction).
 // Usage: tests_data_worker DATABASE EMPLOYEE_ID CHANGES. Exit code 0 when nothing failed; any
 // error is written to stderr.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <algorithm>
 #include <cstdio>
 
-#include "data/DataFns.h"
-#include "data/DayCount.h"
+#include "board/BoardStore.h"
 #include "data/fDM.h"
-#include "platform/Services.h"
 #include "settings/Config.h"
+#include "util/Errors.h"
 
 namespace {
-void ReadBoard(TDM& dm) {
-    TQuery& q = dm.qry1;
-    q.SetSQL(
-        "SELECT id,employee_name,checked_in,time_back,date_back,time_left,comment FROM employees WHERE "
-        "employee_name<>'Administrator' AND employee_name<>'Manager'");
-    for (q.Open(); !q.Eof(); q.Next()) {
-        q.AsString(1);
-        q.AsInteger(2);
-    }
-    q.Close();
-}
+const SlotLayout Layout(QTime(9, 0), QTime(17, 0), 60);
 
-void SaveStatus(TDM& dm, qint64 id, bool goingOut) {
-    TQuery& q = dm.qry1;
-    q.SetSQL("SELECT checked_in FROM employees WHERE id=:Id");
-    q.SetParam("Id", id);
-    q.Open();
-    const bool storedIn = !q.Eof() && q.AsInteger(0) == 1;
-    q.Close();
-    const QDateTime now = platform::Now();
-    q.SetSQL(
-        "UPDATE employees SET time_left=:TimeLeft, checked_in=:CheckedIn, time_back=:TimeBack, date_back=:DateBack, "
-        "comment=:Comment WHERE id=:Id");
-    q.SetDateTimeParam("TimeLeft", storedIn && goingOut ? now : QDateTime(DayCountEpoch(), QTime(0, 0)));
-    q.SetParam("CheckedIn", goingOut ? 0 : 1);
-    q.SetDateTimeParam("TimeBack", QDateTime(DayCountEpoch(), QTime(0, 0)));
-    q.SetDateTimeParam("DateBack", QDateTime(now.date(), QTime(0, 0)));
-    q.SetParam("Comment", goingOut ? QStringLiteral("out") : QString());
-    q.SetParam("Id", id);
-    q.ExecSQL();
-    q.Close();
-    UpdateTimeAudit(dm, QString::number(id), true, goingOut);
+// What a click on the other status box does to the row as the board shows it, then the save.
+void ToggleStatus(TDM& dm, qint64 id) {
+    const QList<BoardRow> rows = LoadBoardRows(dm, BoardKind::Employees, Layout);
+    const auto shown = std::find_if(rows.begin(), rows.end(), [id](const BoardRow& r) { return r.RecordId == id; });
+    if (shown == rows.end()) throw AppError(QStringLiteral("The board shows no employee %1.").arg(id));
+    BoardRow row = *shown;
+    row.In = !row.In;
+    row.SlotCol = row.In ? -1 : SlotLayout::FirstSlotCol + 2;
+    row.DateBack = row.In ? QDate() : QDate::currentDate();
+    row.Comment = row.In ? QString() : QStringLiteral("out");
+    SaveRowStatus(dm, row, BoardKind::Employees, Layout);
 }
 }  // namespace
 
@@ -69,10 +52,7 @@ int main(int argc, char** argv) {
         }
         const qint64 id = QByteArray(argv[2]).toLongLong();
         const int changes = QByteArray(argv[3]).toInt();
-        for (int i = 0; i < changes; ++i) {
-            SaveStatus(dm, id, i % 2 == 1);
-            ReadBoard(dm);
-        }
+        for (int i = 0; i < changes; ++i) ToggleStatus(dm, id);
     } catch (const AppError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
