@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "data/DayCount.h"
+#include "data/Passwords.h"
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/Store.h"
@@ -33,8 +34,13 @@ public:
     void WriteAll() {
         const qint64 recorder = AddUser();
         for (const QString& name : EmployeeNames) AddEmployee(name, recorder);
-        for (const char* special : {"Administrator", "Manager"}) {
-            Exec("INSERT INTO employees (employee_name) VALUES (:Name)", {{"Name", QString::fromLatin1(special)}});
+        // The demo's log-ins for trying security: these two have passwords, everybody else the empty one.
+        for (const auto& [special, password, level] : {std::tuple{"Administrator", "admin", 3},
+                                                       std::tuple{"Manager", "manager", 2}}) {
+            Exec("INSERT INTO employees (employee_name, password, security_level) VALUES (:Name, :Password, :Level)",
+                 {{"Name", QString::fromLatin1(special)},
+                  {"Password", HashPassword(QString::fromLatin1(password))},
+                  {"Level", level}});
         }
         for (int i = 0; i < ResourceNames.size(); ++i) AddResource(ResourceNames[i], i + 1, recorder);
         AddMessages();
