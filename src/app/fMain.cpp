@@ -14,6 +14,7 @@
 #include "board/BoardView.h"
 #include "board/ConnectionBar.h"
 #include "data/fDM.h"
+#include "security/SecurityState.h"
 #include "settings/Config.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
@@ -35,6 +36,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     m_config = std::make_unique<TConfig>();
     placeForFirstStart();
     buildCentralArea();
+    buildSecurityCommands();
     FormCreate();
     tmrSaveHTMLSchedule->start();
     TrimMemoryTimer->start();
@@ -69,7 +71,7 @@ void TForm1::FormDestroy() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    setWindowTitle(QStringLiteral("Presenzo"));
+    setWindowTitle(MainWindowTitle(*m_config));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -139,7 +141,11 @@ void TForm1::buildCentralArea() {
 void TForm1::setDataModule(TDM* dm) {
     if (TDM* previous = pnlBoard->dataModule()) disconnect(previous, nullptr, this, nullptr);
     pnlBoard->setDataModule(dm);
-    if (dm) connect(dm, &TDM::Connected, this, &TForm1::RefreshControls);
+    if (dm) {
+        connect(dm, &TDM::Connected, this, &TForm1::RefreshControls);
+        // The shared settings were read again: Security may have changed.
+        connect(dm, &TDM::Connected, this, &TForm1::ApplySecuritySetting);
+    }
 }
 
 TDM* TForm1::dataModule() const { return pnlBoard->dataModule(); }

@@ -17,6 +17,7 @@ class QLabel;
 class QTimer;
 class Ribbon;
 class RibbonGroup;
+class SessionCommands;
 class SlotCaptionBar;
 class TConfig;
 class TDM;
@@ -55,6 +56,15 @@ public:
     void setCommandAvailable(const QString& name);
     // Enables the ribbon commands the security state allows.
     void UpdateSecurityControls();
+
+    // Log-in and log-out (btnLogin), password change and messages.
+    void Login1Click();
+    void btnChangePasswordClick();
+    void Messages1Click();
+    void SendMessage1Click();
+    // After the Security setting may have changed (options, a new connection): the administrator
+    // flag, the commands and the board's rows follow it at once.
+    void ApplySecuritySetting();
 
     void btnExitClick();
     void actFindEmployeeExecute();
@@ -97,6 +107,7 @@ private:
     QAction* addCommand(RibbonGroup* group, const QString& name, const QString& caption, const QString& hint,
                         const char* icon, void (TForm1::*handler)() = nullptr, const QKeySequence& shortcut = {});
     void buildCentralArea();
+    void buildSecurityCommands();
     void applyStyle(const QString& name);
     void selectSavedStyle();
     void showWarning(const QString& text);
@@ -105,4 +116,5 @@ private:
 
     std::unique_ptr<TConfig> m_config;
     CommandList m_commands;
+    SessionCommands* m_session = nullptr;
 };

@@ -64,7 +64,9 @@ QList<Tab> expectedRibbon() {
     };
 }
 
-// Commands whose windows this program has today.
+// Commands whose windows this program has today, and those of them that security off leaves enabled.
+const QStringList WithWindow = {"btnExit",  "btnEmployeeView",   "btnResourceView", "btnRefresh",    "btnReports",
+                                "btnLogin", "btnChangePassword", "btnMessages",     "btnSendMessage"};
 const QStringList Working = {"btnExit", "btnEmployeeView", "btnResourceView", "btnRefresh", "btnReports"};
 
 QStringList enabledCommands(const TForm1& form) {
@@ -110,7 +112,7 @@ TEST_F(MainRibbonTest, TabsGroupsCommandsCaptionsHintsAndOrder) {
                 EXPECT_EQ(buttons[b]->text(), c.caption);
                 EXPECT_EQ(action->shortcut(), c.shortcut);
                 EXPECT_FALSE(action->icon().isNull());
-                const QString hint = Working.contains(c.name) ? c.hint : c.hint + " (not available yet)";
+                const QString hint = WithWindow.contains(c.name) ? c.hint : c.hint + " (not available yet)";
                 EXPECT_EQ(buttons[b]->toolTip(), hint);
                 EXPECT_EQ(action->statusTip(), hint);
                 // What pops up names the shortcut after the hint.

@@ -11,7 +11,7 @@
 #include <QToolBar>
 
 #include "MessagesFixture.h"
-#include "ModalHelper.h"
+#include "ModalDialogs.h"
 #include "messages/MessageListModel.h"
 #include "messages/ui/fMessage.h"
 #include "messages/ui/fMessages.h"
