@@ -26,9 +26,9 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
-    QString writeTemplate(const QString& name, const TemplateSpec& spec) {
+    QString writeTemplate(const QString& name, const TemplateSpec& shape) {
         const QString path = dataFolder() + name;
-        WriteTemplate(path, spec);
+        WriteTemplate(path, shape);
         return path;
     }
 

@@ -18,7 +18,7 @@ struct TemplateSpec {
     QString summary;
 };
 
-inline void WriteTemplate(const QString& path, const TemplateSpec& spec) {
+inline void WriteTemplate(const QString& path, const TemplateSpec& shape) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
     QXmlStreamWriter xml(&file);
@@ -26,7 +26,7 @@ inline void WriteTemplate(const QString& path, const TemplateSpec& spec) {
     xml.writeStartElement("TfrxReport");
     xml.writeAttribute("Version", "4.9");
     xml.writeStartElement("Variables");
-    for (const auto& [name, value] : spec.variables) {
+    for (const auto& [name, value] : shape.variables) {
         xml.writeEmptyElement("item");
         xml.writeAttribute("Name", name);
         xml.writeAttribute("Value", value);
@@ -61,10 +61,10 @@ inline void WriteTemplate(const QString& path, const TemplateSpec& spec) {
         }
         xml.writeEndElement();
     };
-    if (!spec.title.isEmpty()) band("TfrxReportTitle", "ReportTitle1", spec.title, {}, {});
-    if (!spec.master.isEmpty()) band("TfrxMasterData", "MasterData1", spec.master, "frxDBDataset1", {});
-    if (!spec.detail.isEmpty()) band("TfrxDetailData", "DetailData1", spec.detail, "frxDBDataset2", spec.detailFilter);
-    if (!spec.summary.isEmpty()) band("TfrxReportSummary", "ReportSummary1", {spec.summary}, {}, {});
+    if (!shape.title.isEmpty()) band("TfrxReportTitle", "ReportTitle1", shape.title, {}, {});
+    if (!shape.master.isEmpty()) band("TfrxMasterData", "MasterData1", shape.master, "frxDBDataset1", {});
+    if (!shape.detail.isEmpty()) band("TfrxDetailData", "DetailData1", shape.detail, "frxDBDataset2", shape.detailFilter);
+    if (!shape.summary.isEmpty()) band("TfrxReportSummary", "ReportSummary1", {shape.summary}, {}, {});
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
