@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QLocale>
+#include <algorithm>
 
 #include "board/BoardEditRule.h"
 #include "platform/Services.h"
@@ -42,6 +43,25 @@ void BoardModel::setRows(QList<BoardRow> rows) {
     m_rows = std::move(rows);
     m_highlighted = -1;
     endResetModel();
+}
+
+bool BoardModel::refreshRows(QList<BoardRow> rows) {
+    const bool sameRecords = rows.size() == m_rows.size() &&
+                             std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+                                        [](const auto& a, const auto& b) { return a.RecordId == b.RecordId; });
+    if (!sameRecords) {
+        const qint64 marked = m_highlighted >= 0 ? m_rows[m_highlighted].RecordId : 0;
+        setRows(std::move(rows));
+        for (int r = 0; marked > 0 && r < m_rows.size(); ++r)
+            if (m_rows[r].RecordId == marked) setHighlightedRow(r);
+        return false;
+    }
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (rows[r] == m_rows[r]) continue;
+        m_rows[r] = std::move(rows[r]);
+        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    }
+    return true;
 }
 
 void BoardModel::setHighlightedRow(int r) {

@@ -24,6 +24,11 @@ public:
 
     // Replaces every row; the row count follows the list.
     void setRows(QList<BoardRow> rows);
+    // Brings the rows up to date with a fresh read without disturbing the view: when the same records
+    // stand in the same order, only the rows that differ change, in place (the current cell, the
+    // selection and the finder's mark stay); otherwise the rows are replaced and the finder's mark
+    // follows its record. Returns whether the rows changed in place.
+    bool refreshRows(QList<BoardRow> rows);
     const QList<BoardRow>& rows() const { return m_rows; }
     const BoardRow& row(int r) const { return m_rows.at(r); }
 

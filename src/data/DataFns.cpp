@@ -278,9 +278,10 @@ QString GetHoursWorked(TDM& dm) {
             q.Open();
             hours[period] = RoundHours(q.AsFloat(0));
         }
-        rows += QStringLiteral("<tr><td style=\"text-align: left;\">") + employee.Name + QStringLiteral("</td><td>") +
-                QString::number(hours[0]) + QStringLiteral("</td><td>") + QString::number(hours[1]) +
-                QStringLiteral("</td><td>") + QString::number(hours[2]) + QStringLiteral("</td></tr>\r\n");
+        rows += QStringLiteral("<tr><td style=\"text-align: left;\">") + HtmlEscaped(employee.Name) +
+                QStringLiteral("</td><td>") + QString::number(hours[0]) + QStringLiteral("</td><td>") +
+                QString::number(hours[1]) + QStringLiteral("</td><td>") + QString::number(hours[2]) +
+                QStringLiteral("</td></tr>\r\n");
         dm.cdsTempHours.AppendWorked(employee.Name, hours[0], hours[1], hours[2]);
     }
     return rows;

@@ -58,7 +58,8 @@ bool HasUnreadMessages(TDM& dm, const QString& EmployeeId);
 // Hours worked today, this week (from the locale's first day of the week) and this month by every
 // employee but the special rows, in whole hours (halves to the even neighbour). An interval counts
 // for the period its start lies in, both ends of a period included; open intervals count nothing.
-// Refills dm.cdsTempHours and returns one HTML table row per employee, each ended by CR LF.
+// Refills dm.cdsTempHours and returns one HTML table row per employee, each ended by CR LF; names are
+// escaped, so a name holding markup shows as text.
 QString GetHoursWorked(TDM& dm);
 
 // Whole hours as the hours totals show them: to the nearest, halves to the even neighbour.

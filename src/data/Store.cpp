@@ -46,6 +46,8 @@ int TStore::WaitForLock(void* Store, int Count) {
 
 void TStore::Detach() {
     for (TQuery* query : m_queries) query->Close();
+    sqlite3_finalize(m_dataVersion);
+    m_dataVersion = nullptr;
     FinalizeIdle();
     m_db = nullptr;
 }
@@ -89,6 +91,19 @@ void TStore::ExecRaw(const char* Sql) {
     if (!m_db) throw DatabaseError(QStringLiteral("The database is not open."));
     const int rc = sqlite3_exec(m_db, Sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Throw(m_db, rc);
+}
+
+std::optional<qint64> TStore::DataVersion() {
+    if (!m_db) return std::nullopt;
+    if (!m_dataVersion && sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &m_dataVersion, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    // A look that finds the file locked answers at once rather than holding the caller up.
+    sqlite3_busy_handler(m_db, nullptr, nullptr);
+    std::optional<qint64> version;
+    if (sqlite3_step(m_dataVersion) == SQLITE_ROW) version = sqlite3_column_int64(m_dataVersion, 0);
+    sqlite3_reset(m_dataVersion);
+    sqlite3_busy_handler(m_db, &TStore::WaitForLock, this);
+    return version;
 }
 
 void TStore::Begin() {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "util/Errors.h"
 
@@ -58,6 +59,12 @@ public:
     // Runs a statement text without translation or parameters, for the program's own set-up.
     void ExecRaw(const char* Sql);
 
+    // The file's change counter as this connection sees it: it moves whenever another connection
+    // (another workstation) has committed a change since the last look, never for this
+    // connection's own writes. Cheap enough to ask several times a second. It never waits for a
+    // lock: nullopt while another process holds the file, or when nothing is attached.
+    std::optional<qint64> DataVersion();
+
     // The store's current error as the program's error.
     [[noreturn]] void Throw() const;
     [[noreturn]] static void Throw(sqlite3* Db, int ResultCode);
@@ -92,4 +99,5 @@ private:
     QList<QString> m_idleOrder;
     QHash<QString, QString> m_translations;
     QList<TQuery*> m_queries;
+    sqlite3_stmt* m_dataVersion = nullptr;
 };

@@ -117,3 +117,19 @@ double DotTextToFloat(const QString& Text) {
     if (!ok) throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(Text));
     return value;
 }
+
+QString HtmlEscaped(const QString& Text) {
+    QString escaped;
+    escaped.reserve(Text.size() + Text.size() / 8);
+    for (const QChar c : Text) {
+        switch (c.unicode()) {
+            case '<': escaped += QLatin1String("&lt;"); break;
+            case '>': escaped += QLatin1String("&gt;"); break;
+            case '&': escaped += QLatin1String("&amp;"); break;
+            case '"': escaped += QLatin1String("&quot;"); break;
+            case '\'': escaped += QLatin1String("&#39;"); break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}

@@ -42,3 +42,7 @@ QString FloatToDotText(double Value);
 double DotTextToFloat(const QString& Text);
 
 inline int BoolToInt(bool Value) { return Value ? 1 : 0; }
+
+// Text made safe to stand in an HTML page, in element content and in quoted attributes alike:
+// <, >, &, " and ' become entities, so a name or comment can never add markup or script.
+QString HtmlEscaped(const QString& Text);

@@ -305,7 +305,7 @@ TEST_F(DataFnsTest, HoursWorkedTotalsEveryEmployeeForDayWeekAndMonth) {
     const QString rows = GetHoursWorked(*dm);
     EXPECT_EQ(rows,
               "<tr><td style=\"text-align: left;\">Ann</td><td>2</td><td>6</td><td>16</td></tr>\r\n"
-              "<tr><td style=\"text-align: left;\">Bob <b></td><td>4</td><td>4</td><td>4</td></tr>\r\n"
+              "<tr><td style=\"text-align: left;\">Bob &lt;b&gt;</td><td>4</td><td>4</td><td>4</td></tr>\r\n"
               "<tr><td style=\"text-align: left;\">Cleo</td><td>0</td><td>0</td><td>0</td></tr>\r\n");
     ASSERT_EQ(dm->cdsTempHours.Rows().size(), 3);
     const TTempHours::Row& first = dm->cdsTempHours.Rows()[0];

@@ -208,3 +208,15 @@ TEST(ConversionsTest, DotTextToFloatRefusesWhatIsNoNumber) {
         EXPECT_THROW(DotTextToFloat(text), ConversionError);
     }
 }
+
+TEST(ConversionsTest, HtmlEscapedTurnsMarkupIntoText) {
+    const std::pair<QString, QString> cases[] = {
+        {"plain text", "plain text"},
+        {"<script>alert('x')</script>", "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
+        {"Tom & \"Jerry\"", "Tom &amp; &quot;Jerry&quot;"},
+        {"&amp;", "&amp;amp;"},
+        {"Zoë ✔", "Zoë ✔"},
+        {"", ""},
+    };
+    for (const auto& [text, escaped] : cases) EXPECT_EQ(HtmlEscaped(text), escaped) << text.toStdString();
+}

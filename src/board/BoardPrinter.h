@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QMarginsF>
+#include <QSizeF>
+
+#include "reportengine/PreparedReport.h"
+
+class BoardModel;
+class QPageLayout;
+class QPrinter;
+class QWidget;
+
+// What the board grid shows that the printout copies: the column widths and the data-row height
+// in pixels.
+struct BoardPrintGrid {
+    QList<int> columnWidths;
+    int rowHeight = 24;
+};
+
+// A sheet of paper in screen units (96 per inch): its whole size and the margins kept free.
+struct BoardPaper {
+    QSizeF size;
+    QMarginsF margins;
+};
+
+// The paper of a page layout, with margins of at least 10 mm.
+BoardPaper PaperOf(const QPageLayout& layout);
+
+// The board's printout: every column and row of the board from the top-left margin, data cells in
+// Arial and header cells in MS Sans Serif at 13 pixels, ticked boxes as the pin picture and empty
+// ones as their box, one frame around the table and no inner lines, no page header or footer. The
+// header row stands once, at the top of the first page. A board wider than the paper is scaled
+// down to its width; rows that do not fit go on to the next pages.
+reportengine::PreparedReport BoardPrintout(const BoardModel& board, const BoardPrintGrid& grid,
+                                           const BoardPaper& paper);
+
+// A printer set up for the board: landscape.
+void PrepareBoardPrinter(QPrinter& printer);
+
+// Prints the board on the printer's paper as BoardPrintout lays it out. Throws AppError.
+void PrintBoard(const BoardModel& board, const BoardPrintGrid& grid, QPrinter& printer);
+
+// "&Print": the printer set-up dialog, then the printout on the chosen printer. False when the
+// user cancelled. Throws AppError.
+bool PrintBoardWithDialog(const BoardModel& board, const BoardPrintGrid& grid, QWidget* parent);

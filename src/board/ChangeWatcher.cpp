@@ -1,0 +1,20 @@
+#include "board/ChangeWatcher.h"
+
+ChangeWatcher::ChangeWatcher(Probe probe, QObject* parent) : QObject(parent), m_probe(std::move(probe)) {
+    m_timer.setObjectName("tmrWatchChanges");
+    m_timer.setInterval(DefaultIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &ChangeWatcher::poll);
+}
+
+bool ChangeWatcher::poll() {
+    const std::optional<qint64> version = m_probe();
+    if (!version) return false;
+    if (!m_seen) {
+        // Nothing loaded yet to compare with: this look is the starting point.
+        m_seen = version;
+        return false;
+    }
+    if (*version == *m_seen) return false;
+    emit changed();
+    return true;
+}
