@@ -21,10 +21,13 @@ void TForm1::buildRibbon() {
 
     RibbonTab* file = ribbon->addTab("tabFile", tr("File"));
     RibbonGroup* save = file->addGroup("grpSave", tr("Save"));
-    addCommand(save, "btnSaveHTML", tr("&Save as HTML"), tr("Save current calendar in HTML format"), "save-html");
+    addCommand(save, "btnSaveHTML", tr("&Save as HTML"), tr("Save current calendar in HTML format"), "save-html",
+               &TForm1::Hoursworkedreport1Click);
     RibbonGroup* print = file->addGroup("grpPrint", tr("Print"));
-    addCommand(print, "btnPreview", tr("Pre&view"), tr("Print preview current calendar"), "preview");
-    addCommand(print, "btnPrint", tr("&Print"), tr("Print current calendar"), "print", {}, QKeySequence::Print);
+    addCommand(print, "btnPreview", tr("Pre&view"), tr("Print preview current calendar"), "preview",
+               &TForm1::AdvGlowButton6Click);
+    addCommand(print, "btnPrint", tr("&Print"), tr("Print current calendar"), "print", &TForm1::AdvGlowButton1Click,
+               QKeySequence::Print);
     RibbonGroup* exit = file->addGroup("grpExit", tr("Exit"));
     addCommand(exit, "btnExit", tr("E&xit"), tr("Close the program"), "exit", &TForm1::btnExitClick,
                QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -12,6 +12,7 @@
 #include "board/BoardModel.h"
 #include "board/BoardPage.h"
 #include "board/BoardView.h"
+#include "board/ChangeWatcher.h"
 #include "board/ConnectionBar.h"
 #include "data/fDM.h"
 #include "security/SecurityState.h"
@@ -77,6 +78,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
     tmrSaveHTMLSchedule->stop();
     Timer1->stop();
+    pnlBoard->watcher->stop();
     TrimMemoryTimer->stop();
     QMainWindow::closeEvent(event);
 }
@@ -167,3 +169,6 @@ void TForm1::btnResourceViewClick() { pnlBoard->showView(BoardKind::Resources); 
 void TForm1::cboEmployeeChange(const QString& text) { pnlBoard->cboEmployeeChange(text); }
 void TForm1::btnChooseDataFolderClick() { pnlBoard->btnChooseDataFolderClick(); }
 void TForm1::btnCreateDatabaseClick() { pnlBoard->btnCreateDatabaseClick(); }
+void TForm1::Hoursworkedreport1Click() { pnlBoard->Hoursworkedreport1Click(); }
+void TForm1::AdvGlowButton1Click() { pnlBoard->AdvGlowButton1Click(); }
+void TForm1::AdvGlowButton6Click() { pnlBoard->AdvGlowButton6Click(); }

@@ -78,6 +78,10 @@ public:
     void btnChooseDataFolderClick();
     void btnCreateDatabaseClick();
     void btnReportsClick();
+    // "&Save as HTML", "&Print" and "Pre&view".
+    void Hoursworkedreport1Click();
+    void AdvGlowButton1Click();
+    void AdvGlowButton6Click();
 
     bool bChanged = false;
 

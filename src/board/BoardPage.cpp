@@ -5,15 +5,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "board/BoardModel.h"
+#include "board/BoardPreview.h"
+#include "board/BoardPrinter.h"
 #include "board/BoardStore.h"
 #include "board/BoardView.h"
+#include "board/ChangeWatcher.h"
 #include "board/ConnectionBar.h"
+#include "board/HoursPage.h"
 #include "board/NewDatabaseDialog.h"
 #include "data/Administration.h"
 #include "data/DataFns.h"
@@ -24,9 +30,11 @@
 #include "util/Conversions.h"
 #include "util/Errors.h"
 #include "util/Files.h"
+#include "util/Launch.h"
 #include "util/Messages.h"
 #include "util/Prompts.h"
 #include "widgets/GridColumnWidths.h"
+#include "widgets/RibbonStyles.h"
 #include "widgets/SettingsNotices.h"
 
 BoardPage::BoardPage(TConfig& config, QWidget* parent) : QWidget(parent), m_config(config) {
@@ -38,12 +46,22 @@ BoardPage::BoardPage(TConfig& config, QWidget* parent) : QWidget(parent), m_conf
     tmrSaveHTMLSchedule->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &BoardPage::Timer1Timer);
     connect(tmrSaveHTMLSchedule, &QTimer::timeout, this, &BoardPage::tmrSaveHTMLScheduleTimer);
+    watcher = new ChangeWatcher(
+        [this]() -> std::optional<qint64> {
+            if (!m_dm || !m_dm->IsOpen()) return std::nullopt;
+            return m_dm->Store().DataVersion();
+        },
+        this);
+    watcher->setObjectName("watcher");
+    connect(watcher, &ChangeWatcher::changed, this, &BoardPage::followChange);
 
     board = new BoardModel(m_config, this);
     board->setObjectName("mdlBoard");
     grdBoard = new BoardView(this);
     grdBoard->setBoardModel(board);
     grdBoard->applyDefaultColumnWidths();
+    grdBoard->viewport()->installEventFilter(this);
+    grdBoard->horizontalHeader()->viewport()->installEventFilter(this);
     lblWillReturnAt = new SlotCaptionBar(grdBoard, this);
     pnlConnectionError = new ConnectionBar(this);
     pnlConnectionError->hide();
@@ -121,6 +139,7 @@ void BoardPage::RefreshControls() {
 
     refillFinder();
     LoadBoard();
+    watcher->start();
 }
 
 // Built-in widths for a new column layout, then the user's saved widths when they were saved for
@@ -152,12 +171,16 @@ void BoardPage::refillFinder() {
     }
 }
 
-void BoardPage::LoadBoard() { reloadBoard(false); }
+void BoardPage::LoadBoard() { reloadBoard(Reload::ByUser); }
 
-bool BoardPage::reloadBoard(bool fromTimer) {
+bool BoardPage::reloadBoard(Reload kind) {
     if (!m_dm || !m_dm->IsOpen()) return false;
     LoadingGrid = true;
     const int scrolledTo = grdBoard->verticalScrollBar()->value();
+    const QModelIndex current = grdBoard->currentIndex();
+    const qint64 currentRecord = current.isValid() ? board->row(current.row()).RecordId : 0;
+    // The counter before the read: a change that lands during the read is caught by the next look.
+    const std::optional<qint64> version = watcher->look();
     grdBoard->setUpdatesEnabled(false);
     QList<BoardRow> rows;
     try {
@@ -166,29 +189,117 @@ bool BoardPage::reloadBoard(bool fromTimer) {
         grdBoard->setUpdatesEnabled(true);
         LoadingGrid = false;
         // A timer that keeps failing (the data folder is away) says so once, not every minute.
-        if (!fromTimer || !m_timedReloadFailed) showWarning(error.message());
-        if (fromTimer) m_timedReloadFailed = true;
+        const bool timed = kind != Reload::ByUser;
+        if (!timed || !m_timedReloadFailed) showWarning(error.message());
+        if (timed) m_timedReloadFailed = true;
         return false;
     }
-    board->setRows(std::move(rows));
-    iLastSelRow = -1;
+    if (kind == Reload::ByChange) {
+        if (!board->refreshRows(std::move(rows))) restoreCurrentCell(currentRecord, current.column());
+        iLastSelRow = board->highlightedRow();
+    } else {
+        board->setRows(std::move(rows));
+        iLastSelRow = -1;
+    }
     grdBoard->verticalScrollBar()->setValue(scrolledTo);
     grdBoard->setUpdatesEnabled(true);
     LoadingGrid = false;
     m_timedReloadFailed = false;
+    watcher->setSeen(version);
     return true;
+}
+
+// Puts the current cell back on its record after the rows were replaced, without opening an editor
+// or scrolling.
+void BoardPage::restoreCurrentCell(qint64 recordId, int col) {
+    if (recordId <= 0 || col < 0) return;
+    for (int r = 0; r < board->rowCount(); ++r) {
+        if (board->row(r).RecordId != recordId) continue;
+        const QAbstractItemView::EditTriggers triggers = grdBoard->editTriggers();
+        grdBoard->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grdBoard->selectionModel()->setCurrentIndex(board->index(r, col), QItemSelectionModel::NoUpdate);
+        grdBoard->setEditTriggers(triggers);
+        return;
+    }
 }
 
 void BoardPage::Timer1Timer() {
     // A reload would close the editor and lose what is being typed; the next tick catches up.
     if (grdBoard->isEditing() || m_reloading) return;
     m_reloading = true;
-    reloadBoard(true);
+    reloadBoard(Reload::ByTimer);
     m_reloading = false;
 }
 
-// The schedule page is written by the HTML export, which this build does not include yet.
-void BoardPage::tmrSaveHTMLScheduleTimer() {}
+void BoardPage::followChange() {
+    if (grdBoard->isEditing() || m_mouseHeld || m_reloading || LoadingGrid) return;
+    m_reloading = true;
+    reloadBoard(Reload::ByChange);
+    m_reloading = false;
+}
+
+bool BoardPage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: m_mouseHeld = true; break;
+        case QEvent::MouseButtonRelease:
+            m_mouseHeld = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+            break;
+        case QEvent::Hide:
+        case QEvent::FocusOut: m_mouseHeld = false; break;
+        default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString BoardPage::scheduleTable() const {
+    const RibbonLook look = RibbonStyles::lookFor(m_config.ComponentStyle);
+    HtmlTableLook html;
+    html.headerBackground = look.gridHeader;
+    html.headerText = look.gridHeaderText;
+    html.cellBackground = look.gridBase;
+    html.cellText = look.gridText;
+    html.headerFont = grdBoard->horizontalHeader()->font();
+    html.cellFont = grdBoard->font();
+    return BoardHtmlTable(*board, html);
+}
+
+void BoardPage::tmrSaveHTMLScheduleTimer() {
+    const QString warning = m_exporter.run({m_config.HTMLSchedulePath, m_config.DataPath, m_config.RefreshRate},
+                                           [this] { return scheduleTable(); });
+    if (!warning.isEmpty()) showWarning(warning);
+}
+
+void BoardPage::Hoursworkedreport1Click() {
+    try {
+        if (!m_dm) throw AppError(tr("The database is not open."));
+        LaunchFile(WriteHoursWorkedPage(*m_dm, m_config.DataPath));
+    } catch (const AppError& error) {
+        showWarning(error.message());
+    }
+}
+
+BoardPrintGrid BoardPage::printGrid() const {
+    BoardPrintGrid grid;
+    for (int col = 0; col < board->columnCount(); ++col) grid.columnWidths << grdBoard->columnWidth(col);
+    grid.rowHeight = grdBoard->verticalHeader()->defaultSectionSize();
+    return grid;
+}
+
+void BoardPage::AdvGlowButton1Click() {
+    try {
+        PrintBoardWithDialog(*board, printGrid(), window());
+    } catch (const AppError& error) {
+        showWarning(error.message());
+    }
+}
+
+void BoardPage::AdvGlowButton6Click() {
+    QPrinter printer(QPrinter::HighResolution);
+    PrepareBoardPrinter(printer);
+    BoardPreview preview(BoardPrintout(*board, printGrid(), PaperOf(printer.pageLayout())), window());
+    preview.exec();
+}
 
 void BoardPage::SaveRowStatus(int r) {
     if (LoadingGrid || !m_dm || r < 0 || r >= board->rowCount()) return;

@@ -4,9 +4,12 @@
 #include <QWidget>
 
 #include "board/BoardRow.h"
+#include "board/HtmlSchedule.h"
 
+struct BoardPrintGrid;
 class BoardModel;
 class BoardView;
+class ChangeWatcher;
 class ConnectionBar;
 class QComboBox;
 class QTimer;
@@ -16,7 +19,13 @@ class TDM;
 
 // The board page of the main window: the grid of employees or resources with its model, the
 // "Will return at" caption, the bar that says why the database could not be opened, the finder
-// box, the reload timer, and the loading and saving of rows.
+// box, the reload timer, the loading and saving of rows, and the board's output: the schedule page,
+// the hours-worked page, printing and the print preview.
+//
+// Besides the timed reload, the board follows the database: a short timer looks at the file's
+// change counter and reloads as soon as another workstation has written, without disturbing a
+// cell being edited or a click in progress, and keeping the scroll position, the current cell
+// and the finder's mark.
 class BoardPage : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +62,22 @@ public:
     void btnCreateDatabaseClick();
 
     void Timer1Timer();
+    // Writes the schedule page; a page that cannot be written is reported once.
     void tmrSaveHTMLScheduleTimer();
+    // "&Save as HTML": the hours-worked page, opened in the browser.
+    void Hoursworkedreport1Click();
+    // "&Print": the printer set-up dialog, then the board on the chosen printer.
+    void AdvGlowButton1Click();
+    // "Pre&view": the "Print preview" window, modal.
+    void AdvGlowButton6Click();
+
+    // Reloads the board when another workstation has changed the database and nothing is in the
+    // way (an open editor, a mouse button held on the board); otherwise the next look tries again.
+    void followChange();
+    // The board as the schedule page shows it.
+    QString scheduleTable() const;
+    // The grid's column widths and row height, for the printout.
+    BoardPrintGrid printGrid() const;
 
     bool LoadingGrid = false;
     int cTimeLeftCol = 0;
@@ -69,10 +93,17 @@ public:
     QComboBox* cboEmployee;
     QTimer* Timer1;
     QTimer* tmrSaveHTMLSchedule;
+    ChangeWatcher* watcher;  // its timer is "tmrWatchChanges"
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Reload { ByUser, ByTimer, ByChange };
+
     void refillFinder();
-    bool reloadBoard(bool fromTimer);
+    bool reloadBoard(Reload kind);
+    void restoreCurrentCell(qint64 recordId, int col);
     void applyColumnWidths();
     void showWarning(const QString& text);
 
@@ -81,5 +112,7 @@ private:
     BoardKind m_view = BoardKind::Employees;
     bool m_reloading = false;
     bool m_timedReloadFailed = false;
+    bool m_mouseHeld = false;
+    ScheduleExporter m_exporter;
     QFont m_layoutFont;  // the font the column widths were last fitted to
 };

@@ -1,9 +1,10 @@
 #include "board/ChangeWatcher.h"
 
-ChangeWatcher::ChangeWatcher(Probe probe, QObject* parent) : QObject(parent), m_probe(std::move(probe)) {
-    m_timer.setObjectName("tmrWatchChanges");
-    m_timer.setInterval(DefaultIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &ChangeWatcher::poll);
+ChangeWatcher::ChangeWatcher(Probe probe, QObject* parent)
+    : QObject(parent), m_probe(std::move(probe)), m_timer(new QTimer(this)) {
+    m_timer->setObjectName("tmrWatchChanges");
+    m_timer->setInterval(DefaultIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &ChangeWatcher::poll);
 }
 
 bool ChangeWatcher::poll() {

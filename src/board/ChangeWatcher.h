@@ -19,11 +19,11 @@ public:
 
     explicit ChangeWatcher(Probe probe, QObject* parent = nullptr);
 
-    void setInterval(int ms) { m_timer.setInterval(ms); }
-    int interval() const { return m_timer.interval(); }
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-    bool isActive() const { return m_timer.isActive(); }
+    void setInterval(int ms) { m_timer->setInterval(ms); }
+    int interval() const { return m_timer->interval(); }
+    void start() { m_timer->start(); }
+    void stop() { m_timer->stop(); }
+    bool isActive() const { return m_timer->isActive(); }
 
     // The counter now; nullopt when it cannot be read at the moment.
     std::optional<qint64> look() const { return m_probe(); }
@@ -39,6 +39,6 @@ signals:
 
 private:
     Probe m_probe;
-    QTimer m_timer;
+    QTimer* m_timer;
     std::optional<qint64> m_seen;
 };

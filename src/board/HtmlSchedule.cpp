@@ -130,10 +130,12 @@ QString ScheduleExporter::run(const ScheduleExportSettings& settings, const std:
     if (settings.exportFolder.isEmpty()) return {};
     const QString templateFile = settings.dataFolder + QLatin1String(TemplateName);
     if (!QFileInfo(templateFile).isFile()) return {};
+    QString folder = settings.exportFolder;
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
     try {
         const PageTemplate pageTemplate = ReadPageTemplate(templateFile);
         const QString page = SchedulePageText(pageTemplate.text, settings.refreshRate, boardTable());
-        WritePageAtomically(settings.exportFolder + QLatin1String(PageName), page, pageTemplate.encoding);
+        WritePageAtomically(folder + QLatin1String(PageName), page, pageTemplate.encoding);
     } catch (const AppError& error) {
         const bool first = !m_failing;
         m_failing = true;
