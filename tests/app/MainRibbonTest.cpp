@@ -65,9 +65,11 @@ QList<Tab> expectedRibbon() {
 }
 
 // Commands whose windows this program has today, and those of them that security off leaves enabled.
-const QStringList WithWindow = {"btnExit",  "btnEmployeeView",   "btnResourceView", "btnRefresh",    "btnReports",
-                                "btnLogin", "btnChangePassword", "btnMessages",     "btnSendMessage"};
-const QStringList Working = {"btnExit", "btnEmployeeView", "btnResourceView", "btnRefresh", "btnReports"};
+const QStringList WithWindow = {"btnSaveHTML",     "btnPreview",        "btnPrint",    "btnExit",
+                                "btnEmployeeView", "btnResourceView",   "btnRefresh",  "btnReports",
+                                "btnLogin",        "btnChangePassword", "btnMessages", "btnSendMessage"};
+const QStringList Working = {"btnSaveHTML",     "btnPreview",      "btnPrint",   "btnExit",
+                             "btnEmployeeView", "btnResourceView", "btnRefresh", "btnReports"};
 
 QStringList enabledCommands(const TForm1& form) {
     QStringList names;
@@ -143,15 +145,15 @@ TEST_F(MainRibbonTest, OnlyCommandsWithTheirWindowAreEnabledAndSecurityDecidesTh
     // A window that lands is connected and marked available; from then on the security state rules.
     for (const char* name : {"btnOptions", "btnLogin", "btnMessages", "btnReports"}) form.setCommandAvailable(name);
     EXPECT_EQ(form.action("btnOptions")->toolTip(), "Program settings");
-    EXPECT_EQ(enabledCommands(form),
-              (QStringList{"btnExit", "btnEmployeeView", "btnResourceView", "btnRefresh", "btnOptions", "btnReports"}));
+    EXPECT_EQ(enabledCommands(form), (QStringList{"btnSaveHTML", "btnPreview", "btnPrint", "btnExit", "btnEmployeeView",
+                                                  "btnResourceView", "btnRefresh", "btnOptions", "btnReports"}));
 
     TConfig& config = form.Config();
     config.Security = true;
     config.AdminLoggedIn = false;
     form.UpdateSecurityControls();
-    EXPECT_EQ(enabledCommands(form),
-              (QStringList{"btnExit", "btnEmployeeView", "btnResourceView", "btnRefresh", "btnLogin", "btnReports"}));
+    EXPECT_EQ(enabledCommands(form), (QStringList{"btnSaveHTML", "btnPreview", "btnPrint", "btnExit", "btnEmployeeView",
+                                                  "btnResourceView", "btnRefresh", "btnLogin", "btnReports"}));
     config.LoginID = "7";
     form.UpdateSecurityControls();
     EXPECT_TRUE(form.action("btnMessages")->isEnabled());

@@ -231,6 +231,11 @@ TEST(HtmlScheduleTest, NoFolderOrNoTemplateMeansNoPageAndNoMessage) {
     EXPECT_EQ(exporter.run({site.path() + "/", data.path() + "/", 60}, table), "");
     EXPECT_EQ(tablesBuilt, 1);
     EXPECT_EQ(readAll(site.filePath("PresenzoSchedule.html")), "<table/>\r\n");
+
+    // A folder written without its closing separator still gets the page inside it.
+    QFile::remove(site.filePath("PresenzoSchedule.html"));
+    EXPECT_EQ(exporter.run({site.path(), data.path() + "/", 60}, table), "");
+    EXPECT_TRUE(QFileInfo::exists(site.filePath("PresenzoSchedule.html")));
 }
 
 TEST(HtmlScheduleTest, AFolderThatCannotBeWrittenIsReportedOnceUntilAnExportSucceedsAgain) {
