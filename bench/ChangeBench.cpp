@@ -24,6 +24,8 @@
 namespace {
 constexpr int Employees = 200;
 
+// A database of employees who are all out, so the board shows the comments the other workstation
+// writes.
 struct SharedDatabase {
     QTemporaryDir folder;
     QString path;
@@ -34,7 +36,7 @@ struct SharedDatabase {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (int i = 1; i <= Employees; ++i) {
             const QByteArray insert =
-                QStringLiteral("INSERT INTO employees (employee_name,checked_in) VALUES ('Employee %1',1)")
+                QStringLiteral("INSERT INTO employees (employee_name,checked_in) VALUES ('Employee %1',0)")
                     .arg(i)
                     .toUtf8();
             sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
@@ -126,10 +128,7 @@ void BM_DataVersionLook(benchmark::State& state) {
     TDM dm(config);
     if (!dm.Connect()) return state.SkipWithError("could not open the benchmark database");
     for (auto _ : state) benchmark::DoNotOptimize(dm.Store().DataVersion());
-    // The time of one look times the looks per second, in percent: (t / v) with v = interval / 100000.
-    state.counters["share_of_one_core_pct"] =
-        benchmark::Counter(ChangeWatcher::DefaultIntervalMs / 100000.0,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["looks_per_s"] = 1000.0 / ChangeWatcher::DefaultIntervalMs;
 }
 BENCHMARK(BM_DataVersionLook)->Unit(benchmark::kMicrosecond);
 
