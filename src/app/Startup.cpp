@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 
-#include <QTimer>
 #include <memory>
 
 #include "app/PresenzoApplication.h"
@@ -8,7 +7,6 @@
 #include "app/fSplash.h"
 #include "data/fDM.h"
 #include "platform/RunningMarker.h"
-#include "settings/Config.h"
 #include "widgets/WidgetPrompts.h"
 
 int RunPresenzo(int argc, char** argv) {
@@ -36,12 +34,9 @@ int RunPresenzo(int argc, char** argv) {
     }
     splash.reset();
 
-    const bool connected = dm->ConnectToDB();
-    if (!connected) form->showConnectionFailure();
+    if (!dm->ConnectToDB()) form->showConnectionFailure();
     form->show();
-    // With security on, nobody works at the board before logging in; a log-in cancelled here
-    // closes the window and so ends the program (hence inside the event loop).
-    if (connected && form->Config().Security) QTimer::singleShot(0, form.get(), &TForm1::Login1Click);
+    form->LoginAtStart();
     const int exitCode = PresenzoApplication::exec();
 
     // The data module goes first: it writes the exit record while the settings still exist.

@@ -65,6 +65,9 @@ public:
     // After the Security setting may have changed (options, a new connection): the administrator
     // flag, the commands and the board's rows follow it at once.
     void ApplySecuritySetting();
+    // At start-up, once connected: with security on, nobody works at the board before logging
+    // in. The log-in runs inside the event loop, so that cancelling it ends the program.
+    void LoginAtStart();
 
     void btnExitClick();
     void actFindEmployeeExecute();

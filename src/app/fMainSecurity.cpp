@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QTimer>
 
 #include "app/fMain.h"
 #include "board/BoardPage.h"
 #include "board/BoardView.h"
+#include "data/fDM.h"
 #include "messages/ui/fMessage.h"
 #include "messages/ui/fMessages.h"
 #include "security/SecurityState.h"
@@ -54,4 +56,9 @@ void TForm1::ApplySecuritySetting() {
     UpdateSecurityControls();
     // The board's rows follow the rights at once.
     grdBoard->viewport()->update();
+}
+
+void TForm1::LoginAtStart() {
+    TDM* dm = dataModule();
+    if (m_config->Security && dm && dm->IsOpen()) QTimer::singleShot(0, this, &TForm1::Login1Click);
 }

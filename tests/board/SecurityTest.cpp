@@ -267,3 +267,33 @@ TEST_F(SecurityTest, TheMessageAndPasswordCommandsOpenTheirWindows) {
     clickCommand("btnMessages");
     EXPECT_EQ(opened, "frmMessages");
 }
+
+TEST_F(SecurityTest, WithSecurityOnTheProgramAsksForALogInAtStartAndCancelEndsIt) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "log in");
+        security(true);
+        startWindow();
+        ModalWatcher login("frmLogin", [&](QWidget* modal) {
+            auto* dialog = static_cast<TfrmLogin*>(modal);
+            if (cancel)
+                QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+            else
+                enter(dialog, "Cat", "cat-pw");
+        });
+        form->LoginAtStart();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return login.fired(); }, 5000));
+        EXPECT_EQ(form->isVisible(), !cancel);
+        EXPECT_EQ(form->windowTitle(), cancel ? "Presenzo" : "Presenzo - Cat");
+        form->setDataModule(nullptr);
+        dm.reset();
+        form.reset();
+    }
+
+    security(false);
+    startWindow();
+    ModalWatcher none("", [](QWidget* modal) { modal->close(); });
+    form->LoginAtStart();
+    QCoreApplication::processEvents();  // a log-in would open (and be closed) here
+    EXPECT_FALSE(none.fired());
+    EXPECT_TRUE(form->isVisible());
+}
