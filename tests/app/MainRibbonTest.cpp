@@ -9,11 +9,11 @@
 #include <QToolButton>
 
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestServices.h"
 #include "app/fMain.h"
 #include "data/Schema.h"
 #include "settings/Config.h"
-#include "settings/IniFile.h"
 #include "widgets/Ribbon.h"
 #include "widgets/RibbonButton.h"
 #include "widgets/RibbonGroup.h"
@@ -167,9 +167,7 @@ TEST_F(MainRibbonTest, OnlyCommandsWithTheirWindowAreEnabledAndSecurityDecidesTh
 
 TEST_F(MainRibbonTest, ACommandMadeAvailableFollowsTheSecuritySettingAtOnce) {
     CreateDatabaseFile(services.system().app + "/presenzo.mdb");  // makes the program's folder the data folder
-    IniFile shared(services.system().app + "/Presenzo.ini");
-    shared.writeString("Options", "Security", "1");
-    shared.updateFile();
+    writeIni(services.system().app + "/Presenzo.ini", {{"Options", "Security", "1"}});
     TForm1 form;
     ASSERT_TRUE(form.Config().Security);
     form.setCommandAvailable("btnLogin");

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestServices.h"
 #include "app/CrashDialog.h"
 #include "app/PresenzoApplication.h"
@@ -32,13 +33,6 @@
 namespace {
 QString userIniOf(const ScopedServices& services) {
     return QDir(services.root()).filePath("home/Documents/Quorvane/Presenzo.ini");
-}
-
-void writeIni(const QString& fileName, const QList<std::tuple<QString, QString, QString>>& values) {
-    QDir().mkpath(QFileInfo(fileName).path());
-    IniFile ini(fileName);
-    for (const auto& [section, key, value] : values) ini.writeString(section, key, value);
-    ini.updateFile();
 }
 
 void touch(const QString& fileName) {

@@ -9,14 +9,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 #include <QVariant>
 #include <memory>
 
+#include "OtherWorkstation.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "TestServices.h"
 #include "app/fMain.h"
 #include "board/BoardModel.h"
@@ -56,28 +55,11 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
-    void shared(const QList<std::tuple<QString, QString, QString>>& values) {
-        IniFile ini(dataFolder() + "Presenzo.ini");
-        for (const auto& [section, key, value] : values) ini.writeString(section, key, value);
-        ini.updateFile();
-    }
+    void shared(const QList<IniValue>& values) { writeIni(dataFolder() + "Presenzo.ini", values); }
 
-    // Runs statements on a connection of the test's own, as another workstation would.
+    // Runs a statement as another workstation would; returns the id of the row it inserted.
     qint64 sql(const QString& statement, const QVariantList& values = {}) {
-        qint64 id = 0;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
-            db.setDatabaseName(dbPath());
-            EXPECT_TRUE(db.open());
-            QSqlQuery query(db);
-            EXPECT_TRUE(query.prepare(statement)) << query.lastError().text().toStdString();
-            for (const QVariant& value : values) query.addBindValue(value);
-            EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
-            id = query.lastInsertId().toLongLong();
-            if (query.isSelect() && query.next()) id = query.value(0).toLongLong();
-        }
-        QSqlDatabase::removeDatabase("fixture");
-        return id;
+        return RawDb(dbPath()).exec(statement, values);
     }
 
     qint64 addEmployee(const QString& name, bool in, QTime timeBack = {}, QDate dateBack = {}, QTime timeLeft = {},
@@ -101,7 +83,7 @@ protected:
         sql("INSERT INTO time_audit (employee_id,time_in) VALUES (?,?)", {employeeId, DateTimeToDays(since)});
     }
 
-    qint64 count(const QString& statement) { return sql(statement); }
+    qint64 count(const QString& statement) { return RawDb(dbPath()).value(statement).toLongLong(); }
 
     struct Stored {
         int checkedIn = -1;
@@ -113,21 +95,12 @@ protected:
     };
 
     Stored stored(qint64 id, const QString& table = "employees") {
-        Stored result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
-            db.setDatabaseName(dbPath());
-            EXPECT_TRUE(db.open());
-            QSqlQuery query(db);
-            query.exec(QString("SELECT checked_in,time_back,date_back,time_left,comment FROM %1 WHERE id=%2")
-                           .arg(table)
-                           .arg(id));
-            EXPECT_TRUE(query.next());
-            result = {query.value(0).toInt(), DaysToTime(query.value(1).toDouble()), query.value(2).toDouble(),
-                      DaysToTime(query.value(3).toDouble()), query.value(4).toString()};
-        }
-        QSqlDatabase::removeDatabase("fixture");
-        return result;
+        const QVariantList row = RawDb(dbPath()).row(
+            QString("SELECT checked_in,time_back,date_back,time_left,comment FROM %1 WHERE id=?").arg(table), {id});
+        EXPECT_EQ(row.size(), 5) << "no row " << id;
+        if (row.size() != 5) return {};
+        return {row[0].toInt(), DaysToTime(row[1].toDouble()), row[2].toDouble(), DaysToTime(row[3].toDouble()),
+                row[4].toString()};
     }
 
     // Creates the main window and the data module and connects, as start-up does.

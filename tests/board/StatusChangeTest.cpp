@@ -169,6 +169,7 @@ TEST_F(StatusChangeTest, EditedCellsAreSavedAndABadDateIsRefusedWithAWarning) {
     EXPECT_DOUBLE_EQ(stored(id).dateBack, NoDateDays());
 
     const Stored before = stored(id);
+    prompts->expectMessages(1);
     EXPECT_FALSE(board().setData(board().index(r, layout.DateCol()), "31/02/2026"));
     EXPECT_EQ(stored(id), before);
     ASSERT_NE(prompts->lastMessage(), nullptr);
@@ -196,6 +197,7 @@ TEST_F(StatusChangeTest, ASaveThatFailsIsShownWritesNothingAndTheBoardKeepsWhatT
     const qint64 id = addEmployee("Anna", true);
     start();
     sql("DROP TABLE time_audit");
+    prompts->expectMessages(1);
     click(rowOf("Anna"), OutCol);
     EXPECT_FALSE(board().row(rowOf("Anna")).In);
     ASSERT_NE(prompts->lastMessage(), nullptr);
@@ -306,6 +308,7 @@ TEST_F(StatusChangeTest, TheFinderHighlightsTheFirstMatchInAnyCase) {
 TEST_F(StatusChangeTest, ABadTimeInTheSharedFileIsShownAndTheBoardStillLoads) {
     shared({{"Scheduler", "StartTime", "nine"}});
     addEmployee("Anna", true);
+    prompts->expectMessages(1);
     start();
     EXPECT_FALSE(form->pnlConnectionError->isVisible());
     EXPECT_EQ(board().rowCount(), 1);
@@ -399,21 +402,22 @@ TEST_F(StatusChangeTest, TheTimerNeverThrowsAwayWhatIsBeingTyped) {
     start();
     EXPECT_TRUE(form->Timer1->isActive());
     EXPECT_EQ(form->Timer1->interval(), 1000);
-    form->Timer1->setInterval(5);
 
     click(rowOf("Anna"), board().layout().CommentCol());
     QPointer<QLineEdit> editor = form->grdBoard->findChild<QLineEdit*>("edtComment");
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "Back at");
     sql(QString("UPDATE employees SET comment='changed elsewhere' WHERE id=%1").arg(id));
-    QTest::qWait(60);
+    form->page().Timer1Timer();
     ASSERT_FALSE(editor.isNull()) << "a timed reload closed the editor";
+    EXPECT_EQ(board().row(rowOf("Anna")).Comment, "");
     QTest::keyClicks(editor, " two");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(stored(id).comment, "Back at two");
-    QTest::qWait(60);
-    EXPECT_EQ(board().row(rowOf("Anna")).Comment, "Back at two");
+    sql(QString("UPDATE employees SET comment='changed elsewhere' WHERE id=%1").arg(id));
+    form->page().Timer1Timer();
+    EXPECT_EQ(board().row(rowOf("Anna")).Comment, "changed elsewhere");
 }
 
 TEST_F(StatusChangeTest, AReloadKeepsTheScrollPositionAndAFailingTimerWarnsOnce) {
@@ -427,10 +431,10 @@ TEST_F(StatusChangeTest, AReloadKeepsTheScrollPositionAndAFailingTimerWarnsOnce)
     EXPECT_EQ(scroll->value(), bottom);
 
     sql("ALTER TABLE employees RENAME TO staff");
-    form->Timer1->start(5);
-    QTest::qWait(80);
+    prompts->expectMessages(1);
+    for (int tick = 0; tick < 3; ++tick) form->page().Timer1Timer();
     EXPECT_EQ(prompts->messageCount(), 1);
-    form->Timer1->stop();
+    prompts->expectMessages(1);
     form->btnRefreshClick();
     EXPECT_EQ(prompts->messageCount(), 2);
     EXPECT_EQ(board().rowCount(), 80);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 
+#include "OtherWorkstation.h"
 #include "ScriptedPrompts.h"
 #include "TestServices.h"
 #include "data/fDM.h"
@@ -19,22 +20,6 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 // The connection string the settings build for a data folder.
 QString ConnectionStringFor(const QString& databasePath);
-
-// Runs statements on a file through a connection of its own, the way another workstation would.
-class RawDb {
-public:
-    explicit RawDb(const QString& path, bool create = false);
-    ~RawDb();
-    void exec(const QString& sql);
-    // The first column of the first row, or an invalid QVariant when there is none.
-    QVariant value(const QString& sql);
-    struct sqlite3* handle() const {
-        return m_db;
-    }
-
-private:
-    struct sqlite3* m_db = nullptr;
-};
 
 // A test with its own folders, clock, prompts, a fresh database file made from the creation script,
 // settings pointing at it and a connected data module.

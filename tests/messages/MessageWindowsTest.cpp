@@ -128,6 +128,7 @@ TEST_F(MessageWindowTest, AFailedSendSaysSoAndStoresNothing) {
              .arg(staff[4]));
     openForSending();
     write("All", "Fire drill", "At three.");
+    scripted->expectMessages(1);
     QTest::mouseClick(window->btnSend, Qt::LeftButton);
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->lastMessage()->caption, "Warning");
@@ -140,12 +141,14 @@ TEST_F(MessageWindowTest, AFailedSendSaysSoAndStoresNothing) {
 TEST_F(MessageWindowTest, NothingIsSentWithoutASenderOrARecipient) {
     openForSending();
     QTest::keyClicks(window->edtSubject, "No recipient");
+    scripted->expectMessages(1);
     QTest::mouseClick(window->btnSend, Qt::LeftButton);
     EXPECT_EQ(scripted->messages(), QStringList({"Warning|Choose the employee the message is for."}));
 
     scripted->shown.clear();
     write("Eli", "", "");
     LogOut(*config);  // logged out in the meantime
+    scripted->expectMessages(1);
     QTest::mouseClick(window->btnSend, Qt::LeftButton);
     EXPECT_EQ(scripted->messages(), QStringList({"Warning|Log in to send messages."}));
     EXPECT_EQ(count(), 0);

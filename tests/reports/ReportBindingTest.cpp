@@ -136,6 +136,7 @@ TEST_F(ReportBindingTest, ARejectedQueryIsShownAndTheRunGoesOn) {
         "Broken.fr3", {{{"SQL", "select * from no_such_table"}, {"SubSQL", "select employee_name from employees"}},
                        {"Title"},
                        {field("employee_name")}});
+    scripted->expectMessages(1);
     binding->InitializeReport(file, {}, {});
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->lastMessage()->caption, "Warning");
@@ -172,6 +173,7 @@ TEST_F(ReportBindingTest, ATemplatesQueriesOnlyRead) {
 TEST_F(ReportBindingTest, AFilterTheStoreRejectsIsShownToo) {
     const QString file = writeTemplate(
         "Sub.fr3", {{{"SQL", "select * from (select * from time_audit where id > 0) as t"}}, {}, {field("id")}});
+    scripted->expectMessages(1);
     binding->InitializeReport(file, "no_such_column = 1", {});
     EXPECT_EQ(dm->qryReport.SQL(),
               "select * from (select * from time_audit where id > 0) as t AND no_such_column = 1 ");

@@ -104,6 +104,7 @@ TEST_F(ReportRunTest, WithoutAMailProgramThePdfCanBeSavedInstead) {
 
 TEST_F(ReportRunTest, PrintWithoutAPrinterSaysSo) {
     SetPrinterCheck([] { return false; });
+    scripted->expectMessages(1);
     PrintReport(*binding, file, {}, {}, ptPrint);
     EXPECT_EQ(scripted->messages(), QStringList{"Warning|" + NoPrinterMessage()});
     EXPECT_EQ(ui.asked, 0);
@@ -146,6 +147,7 @@ TEST_F(ReportRunTest, AnErrorWhileRunningIsShownAsAWarning) {
     const QString bad = writeTemplate(
         "Bad.fr3",
         {{{"SQL", "select employee_name from employees"}}, {}, {"[FormatDate(<frxDBDataset1.\"employee_name\">)]"}});
+    scripted->expectMessages(1);
     PrintReport(*binding, bad, {}, {}, ptPreview);
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->lastMessage()->caption, "Warning");
@@ -160,6 +162,7 @@ TEST_F(ReportRunTest, AnUnreadableTemplateIsNamedInTheWarning) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("<TfrxReport><unclosed");
     out.close();
+    scripted->expectMessages(1);
     PrintReport(*binding, bad, {}, {}, ptPreview);
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_TRUE(scripted->lastMessage()->text.contains(bad)) << scripted->lastMessage()->text.toStdString();

@@ -72,6 +72,7 @@ TEST_F(ChangePasswordTest, EveryRefusalIsAnsweredAndChangesNothing) {
     open();
     for (const auto& c : cases) {
         scripted->shown.clear();
+        scripted->expectMessages(1);
         enter(c.oldPassword, c.newPassword, c.repeated);
         EXPECT_EQ(scripted->messages(), QStringList({c.message})) << c.message;
         EXPECT_TRUE(dialog->isVisible()) << c.message;
@@ -84,6 +85,7 @@ TEST_F(ChangePasswordTest, EveryRefusalIsAnsweredAndChangesNothing) {
 TEST_F(ChangePasswordTest, ALongPassPhraseIsStoredAndWorks) {
     const QString phrase = "correct horse battery staple, thirty-nine characters";
     open();
+    scripted->expectMessages(1);
     enter(" old-pw ", phrase, phrase);
     EXPECT_EQ(scripted->messages(), QStringList({"Warning|Password changed."}));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -96,6 +98,7 @@ TEST_F(ChangePasswordTest, ALongPassPhraseIsStoredAndWorks) {
 TEST_F(ChangePasswordTest, NobodyLoggedInChangesNoPassword) {
     LogOut(*config);
     open();
+    scripted->expectMessages(1);
     enter("old-pw", "new-pw", "new-pw");
     EXPECT_EQ(scripted->messages(), QStringList({"Warning|Invalid password."}));
     EXPECT_TRUE(passwordWorks("Dora", "old-pw"));
@@ -137,6 +140,7 @@ TEST_F(ChangePasswordTest, IsTranslatedEachTimeItIsShownWhenTheLanguageFileExist
 TEST_F(ChangePasswordTest, AnUnreadableLanguageFileWarnsAndTheDialogStillOpens) {
     config->Language = "Broken";
     QDir().mkpath(dataFolder() + "Languages/Broken.lng");
+    scripted->expectMessages(1);
     open();
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->lastMessage()->caption, "Warning");

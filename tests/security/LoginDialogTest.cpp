@@ -78,6 +78,7 @@ TEST_F(LoginDialogTest, OpensWithTheLastLogInOfThisWorkstationSelected) {
 
 TEST_F(LoginDialogTest, AWrongPasswordIsAnsweredAndTheDialogStaysOpen) {
     open();
+    scripted->expectMessages(1);
     logInWith("Dora", "guess");
     EXPECT_EQ(scripted->messages(), QStringList({"Warning|Password incorrect."}));
     EXPECT_TRUE(dialog->isVisible());
@@ -89,6 +90,7 @@ TEST_F(LoginDialogTest, AWrongPasswordIsAnsweredAndTheDialogStaysOpen) {
 
 TEST_F(LoginDialogTest, AnUnknownNameIsAnsweredAndTheDialogStaysOpen) {
     open();
+    scripted->expectMessages(1);
     logInWith("Zelda", "dora-pw");
     EXPECT_EQ(scripted->messages(), QStringList({"Warning|Invalid LoginID."}));
     EXPECT_TRUE(dialog->isVisible());
@@ -136,6 +138,7 @@ TEST_F(LoginDialogTest, CancelAndEscapeLogNobodyIn) {
 TEST_F(LoginDialogTest, ALevelOutsideTheRangeIsShownAndChangesNothing) {
     addEmployee("Odd", "pw", 7);
     open();
+    scripted->expectMessages(1);
     logInWith("Odd", "pw");
     EXPECT_EQ(scripted->messages(), QStringList({"Warning|security_level value out of SecurityLevels range"}));
     EXPECT_TRUE(dialog->isVisible());

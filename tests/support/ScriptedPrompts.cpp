@@ -1,5 +1,7 @@
 #include "ScriptedPrompts.h"
 
+#include <gtest/gtest.h>
+
 QStringList ScriptedPrompts::messages() const {
     QStringList result;
     for (const Shown& s : shown)
@@ -15,9 +17,16 @@ const ScriptedPrompts::Shown* ScriptedPrompts::lastMessage() const {
     return nullptr;
 }
 
+void ScriptedPrompts::expectMessages(int count) {
+    for (int i = 0; i < count; ++i) answers.enqueue(mb::IDOK);
+}
+
 int ScriptedPrompts::messageBox(QWidget*, const QString& text, const QString& caption, int flags) {
     shown.append({"message", text, caption, flags});
     if (!answers.isEmpty()) return answers.dequeue();
+    if (!m_allowUnscripted)
+        ADD_FAILURE() << "A message box the test did not script: " << caption.toStdString() << "|"
+                      << text.toStdString();
     int buttons = flags & mb::ButtonMask;
     return (buttons == mb::MB_YESNO || buttons == mb::MB_YESNOCANCEL) ? mb::IDYES : mb::IDOK;
 }
@@ -64,4 +73,9 @@ ScopedPrompts::ScopedPrompts() {
     setPrompts(std::move(owned));
 }
 
-ScopedPrompts::~ScopedPrompts() { setPrompts(nullptr); }
+ScopedPrompts::~ScopedPrompts() {
+    if (!m_prompts->unscriptedAllowed() && !m_prompts->answers.isEmpty())
+        ADD_FAILURE() << m_prompts->answers.size() << " scripted message box answer(s) never asked for; shown: "
+                      << m_prompts->messages().join(" / ").toStdString();
+    setPrompts(nullptr);
+}

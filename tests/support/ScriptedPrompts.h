@@ -9,8 +9,10 @@
 #include "util/Prompts.h"
 
 // A Prompts service for tests: records what the user would have seen and returns scripted answers.
-// Install it with ScopedPrompts; unscripted message boxes answer OK (or Yes for questions),
-// unscripted file choosers answer "cancelled".
+// Install it with ScopedPrompts. Every message box must be scripted (answer(), expectMessages()):
+// one that arrives unscripted fails the test, and so does a scripted answer that was never asked
+// for, unless the test calls allowUnscripted(); then an unscripted box answers OK (Yes for
+// questions). Unscripted file choosers answer "cancelled".
 class ScriptedPrompts : public Prompts {
 public:
     struct Shown {
@@ -27,6 +29,14 @@ public:
     QQueue<QString> inputAnswers;     // input answers; a null QString means cancelled
     QQueue<QFont> fontAnswers;        // font answers; none queued means cancelled
 
+    // The answer (mb::ID*) to the next message box.
+    void answer(int id) { answers.enqueue(id); }
+    // The next `count` message boxes are expected and acknowledged with OK.
+    void expectMessages(int count = 1);
+    // Message boxes may arrive unscripted: for tests that do not care what, if anything, is shown.
+    void allowUnscripted() { m_allowUnscripted = true; }
+    bool unscriptedAllowed() const { return m_allowUnscripted; }
+
     // Messages shown, in order, as "caption|text".
     QStringList messages() const;
     int messageCount() const;
@@ -41,6 +51,9 @@ public:
     QString existingFolder(QWidget* owner, const QString& caption, const QString& folder) override;
     bool chooseFont(QWidget* owner, QFont& font, const QString& caption) override;
     bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) override;
+
+private:
+    bool m_allowUnscripted = false;
 };
 
 // Installs a ScriptedPrompts for the life of the object and restores the real service after.

@@ -60,6 +60,7 @@ TEST_F(FilesTest, AppendLogLineKeepsTheLinesOfAFileInAnotherEncoding) {
 TEST_F(FilesTest, AppendLogLineReportsAFileItCannotWrite) {
     ScopedPrompts scripted;
     const QString log = path("no such folder/PresenzoErrors.log");
+    scripted->expectMessages(1);
     EXPECT_FALSE(AppendLogLine(log, "line", false));
     EXPECT_EQ(scripted->messages(), QStringList{"Access Error|Could not access " + log});
 

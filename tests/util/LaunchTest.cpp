@@ -76,6 +76,7 @@ TEST_F(LaunchTest, OpenInternetAddressAskedAndAcceptedOpensTheAddress) {
 
 TEST_F(LaunchTest, OpenInternetAddressReportsABrowserThatWouldNotStart) {
     services.launcher().succeed = false;
+    scripted->expectMessages(1);
     EXPECT_FALSE(OpenInternetAddress("mailto:someone@example.org", false));
     EXPECT_EQ(services.launcher().opened, QStringList{"mailto:someone@example.org"});
     EXPECT_EQ(scripted->messages(), QStringList{"Launch Error|Could not start your Internet browser"});
@@ -107,6 +108,7 @@ TEST_F(LaunchTest, LaunchFileStartsAProgram) {
 TEST_F(LaunchTest, LaunchFileReportsFailure) {
     const QString document = makeFile("report.pdf", "%PDF-1.4", false);
     services.launcher().succeed = false;
+    scripted->expectMessages(1);
     EXPECT_FALSE(LaunchFile(document));
     EXPECT_EQ(scripted->messages(), QStringList{"Launch Error|Could not launch " + document});
     EXPECT_EQ(scripted->lastMessage()->flags, mb::MB_OK);
@@ -114,6 +116,7 @@ TEST_F(LaunchTest, LaunchFileReportsFailure) {
 
 TEST_F(LaunchTest, LaunchFileOfSomethingThatDoesNotExistFailsWithoutTheDesktop) {
     const QString missing = QDir(services.root()).filePath("missing.html");
+    scripted->expectMessages(2);
     EXPECT_FALSE(LaunchFile(missing));
     EXPECT_FALSE(LaunchFile("no-such-program-presenzo"));
     EXPECT_TRUE(services.launcher().opened.isEmpty());
@@ -134,6 +137,7 @@ TEST_F(LaunchTest, LaunchFileWithParamsPassesParamsAsOneArgument) {
 
 TEST_F(LaunchTest, LaunchFileWithParamsReportsAProgramThatWouldNotStart) {
     services.launcher().succeed = false;
+    scripted->expectMessages(1);
     EXPECT_FALSE(LaunchFileWithParams("notepad", "query.sql"));
     EXPECT_EQ(scripted->messages(), QStringList{"Launch Error|Could not launch notepad"});
 }

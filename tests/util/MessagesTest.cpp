@@ -13,6 +13,7 @@ TEST(MessagesTest, ShowMessageBoxChoosesTheCaptionFromTheExactFlags) {
     ScopedPrompts scripted;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
+        scripted->expectMessages(1);
         ShowMessageBox("Text", c.flags);
         ASSERT_NE(scripted->lastMessage(), nullptr);
         EXPECT_EQ(scripted->lastMessage()->caption, c.caption);
@@ -24,13 +25,15 @@ TEST(MessagesTest, ShowMessageBoxChoosesTheCaptionFromTheExactFlags) {
 TEST(MessagesTest, ShowMessageBoxReturnsTheButtonPressed) {
     ScopedPrompts scripted;
     scripted->answers.enqueue(mb::IDNO);
+    scripted->expectMessages(1);
     EXPECT_EQ(ShowMessageBox("Continue?", mb::MB_YESNO | mb::MB_ICONWARNING), mb::IDNO);
     EXPECT_EQ(ShowMessageBox("Saved", mb::MB_ICONINFORMATION), mb::IDOK);
 }
 
 TEST(MessagesTest, ConfirmMessageAsksWithTheQuestionIcon) {
     ScopedPrompts scripted;
-    scripted->answers.enqueue(mb::IDNO);
+    scripted->answer(mb::IDNO);
+    scripted->answer(mb::IDYES);
     EXPECT_EQ(ConfirmMessage("Delete the record?", mb::MB_YESNO), mb::IDNO);
     EXPECT_EQ(ConfirmMessage("Delete the record?", mb::MB_YESNO), mb::IDYES);
     ASSERT_EQ(scripted->messageCount(), 2);
@@ -51,6 +54,7 @@ TEST(MessagesTest, ShowADOErrorsWarnsOnlyWhenThereAreErrors) {
     ShowADOErrors({});
     EXPECT_EQ(scripted->messageCount(), 0);
 
+    scripted->expectMessages(1);
     ShowADOErrors({{"no such table: staff", 1}, {"syntax error", 1}});
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->lastMessage()->caption, "Warning");
