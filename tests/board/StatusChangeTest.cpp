@@ -308,12 +308,12 @@ TEST_F(StatusChangeTest, TheFinderHighlightsTheFirstMatchInAnyCase) {
 TEST_F(StatusChangeTest, ABadTimeInTheSharedFileIsShownAndTheBoardStillLoads) {
     shared({{"Scheduler", "StartTime", "nine"}});
     addEmployee("Anna", true);
-    prompts->expectMessages(1);
+    // The shared file is read when the window is made and again once the database is open.
+    prompts->expectMessages(2);
     start();
     EXPECT_FALSE(form->pnlConnectionError->isVisible());
     EXPECT_EQ(board().rowCount(), 1);
-    ASSERT_NE(prompts->lastMessage(), nullptr);
-    EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
+    EXPECT_EQ(prompts->messages(), QStringList(2, "Warning|'nine' is not a valid time"));
 }
 
 TEST_F(StatusChangeTest, TheBoardModelPassesTheModelTester) {

@@ -190,6 +190,7 @@ TEST_F(ReportsWindowTest, TheTreeFollowsTheNameRules) {
 
 TEST_F(ReportsWindowTest, WhatIsMissingIsNamed) {
     open();
+    scripted->expectMessages(1);
     select({"staff.fr3"});
     ASSERT_GE(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->messages().first(), "Warning|Missing report file: " + reports + "staff.fr3.fr3.");
@@ -197,11 +198,13 @@ TEST_F(ReportsWindowTest, WhatIsMissingIsNamed) {
     scripted->shown.clear();
     select({"Empty"});
     EXPECT_TRUE(scripted->shown.isEmpty()) << "selecting a folder changes nothing";
+    scripted->expectMessages(1);
     QTest::mouseClick(button("btnPrintReport"), Qt::LeftButton);
     EXPECT_EQ(scripted->messages(), QStringList{"Warning|Missing report file: " + reports + "Empty.fr3."});
 
     scripted->shown.clear();
     window->tvReports->clearSelection();
+    scripted->expectMessages(1);
     QTest::mouseClick(button("btnPreviewReport"), Qt::LeftButton);
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->messages(), QStringList{"Error|You must select a report first."});
@@ -209,26 +212,31 @@ TEST_F(ReportsWindowTest, WhatIsMissingIsNamed) {
 
     scripted->shown.clear();
     click(window->tvReports, window->tvReports->topLevelItem(0));
+    scripted->expectMessages(1);
     QTest::mouseClick(button("btnEmailReport"), Qt::LeftButton);
     EXPECT_EQ(scripted->messages(), QStringList{"Error|You must select a report first."});
 
     scripted->shown.clear();
     select({"Time audit"});
     QFile::remove(audit);
+    scripted->expectMessages(1);
     QTest::mouseClick(button("btnPrintReport"), Qt::LeftButton);
     EXPECT_EQ(scripted->messages(), QStringList{"Warning|Missing report file: " + audit + "."});
 }
 
 TEST_F(ReportsWindowTest, AMissingReportsFolderLeavesTheTreeEmpty) {
     config->ReportsPath = dataFolder() + "Nowhere/";
+    scripted->expectMessages(1);
     open();
     EXPECT_EQ(scripted->messages(),
               QStringList{"Warning|The report folder: " + dataFolder() + "Nowhere/ does not exist."});
     EXPECT_EQ(window->tvReports->topLevelItemCount(), 0);
     scripted->shown.clear();
+    scripted->expectMessages(1);
     QTest::mouseClick(button("btnPrintReport"), Qt::LeftButton);
     EXPECT_EQ(scripted->messages(), QStringList{"Warning|There are no reports to print."});
     scripted->shown.clear();
+    scripted->expectMessages(1);
     window->EditReport();
     EXPECT_EQ(scripted->messages(), QStringList{"Warning|There are no reports to edit."});
 
@@ -293,6 +301,7 @@ TEST_F(ReportsWindowTest, TheSelectedPeopleAndTheDatesNarrowTheReport) {
     EXPECT_FALSE(emailed().contains("Ann Baker")) << "no intervals on that day";
 
     window->dedtTo->setDate(QDate(2026, 3, 9));
+    scripted->expectMessages(1);
     EXPECT_EQ(emailed(), "");
     EXPECT_EQ(scripted->messages(), QStringList{"Warning|The From date should be earlier than the To date."});
 }
@@ -320,6 +329,7 @@ TEST_F(ReportsWindowTest, RunningWhileTheTemplateIsUnreadableNamesIt) {
     file.write("not a template");
     file.close();
     scripted->shown.clear();
+    scripted->expectMessages(1);
     QTest::mouseClick(button("btnPreviewReport"), Qt::LeftButton);
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_TRUE(scripted->lastMessage()->text.contains(reports + "Fleet.fr3"))
@@ -330,6 +340,7 @@ TEST_F(ReportsWindowTest, RunningWhileTheTemplateIsUnreadableNamesIt) {
 TEST_F(ReportsWindowTest, PrintSetupWithoutAPrinterSaysSo) {
     SetPrinterCheck([] { return false; });
     open();
+    scripted->expectMessages(1);
     QTest::mouseClick(button("btnPrintSetup"), Qt::LeftButton);
     EXPECT_EQ(scripted->messages(), QStringList{"Warning|" + NoPrinterMessage()});
     SetPrinterCheck(nullptr);
@@ -339,6 +350,7 @@ TEST_F(ReportsWindowTest, HelpCommands) {
     open();
     QSignalSpy topics(window.get(), &TfrmReports::helpRequested);
     QTest::mouseClick(button("AdvGlowButton1"), Qt::LeftButton);
+    scripted->expectMessages(1);
     for (QAction* a : window->mnuHelp->actions()) a->trigger();
     QList<int> asked;
     for (const auto& call : topics) asked << call.first().toInt();
@@ -385,6 +397,7 @@ QStringList Entries(const TfrmFieldsDialog& dialog, bool selectedOnly) {
 
 TEST_F(ReportsWindowTest, TheSortDialogListsTheFieldsAndKeepsTheChosenOnes) {
     open();
+    scripted->expectMessages(1);
     QTest::mouseClick(window->btnSetSort, Qt::LeftButton);
     EXPECT_EQ(scripted->messages(), QStringList{"Error|You must select a report first."});
     scripted->shown.clear();
@@ -442,6 +455,7 @@ TEST_F(ReportsWindowTest, ARejectedProbeQueryIsShownAndTheListStaysEmpty) {
         listed = Entries(dialog, false);
         QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
     });
+    scripted->expectMessages(1);
     QTest::mouseClick(window->btnSetSort, Qt::LeftButton);
     EXPECT_TRUE(listed.isEmpty());
     ASSERT_EQ(scripted->messageCount(), 1);
