@@ -157,6 +157,7 @@ TEST_F(ReportBindingTest, ATemplatesQueriesOnlyRead) {
                         {"SubSQL", "with gone as (select id from time_audit) delete from time_audit where id in gone"}},
                        {"x"},
                        {field("employee_name")}});
+    scripted->expectMessages(2);
     binding->InitializeReport(file, {}, {});
     ASSERT_EQ(scripted->messageCount(), 2);
     for (const QString& text : scripted->messages()) EXPECT_TRUE(text.contains("readonly")) << text.toStdString();
