@@ -169,6 +169,7 @@ TEST_F(SecurityTest, AWrongPasswordOrUnknownNameKeepsTheDialogAndCancelEndsThePr
     security(true);
     startWindow();
     QStringList seen;
+    prompts->expectMessages(2);
     withLoginDialog([&](TfrmLogin* dialog) {
         enter(dialog, "Cat", "guess");
         seen << (dialog->isVisible() ? "open" : "closed");
@@ -186,6 +187,7 @@ TEST_F(SecurityTest, WithoutAnAdministratorNobodyCanLogInAndTheProgramEnds) {
     sql("UPDATE employees SET security_level=1 WHERE employee_name='Dan'");
     security(true);
     startWindow();
+    prompts->expectMessages(1);
     clickCommand("btnLogin");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(prompts->messages(),
