@@ -118,6 +118,7 @@ TEST_F(BoardOutputTest, AnExportFolderThatCannotBeWrittenIsOneWarning) {
     shared({{"Options", "HTMLSchedulePath", services.root() + "/no/such/folder/"}});
     useShippedTemplates();
     start();
+    prompts->expectMessages(1);
     for (int tick = 0; tick < 4; ++tick) boardPage().tmrSaveHTMLScheduleTimer();
     ASSERT_EQ(prompts->messageCount(), 1);
     EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
@@ -127,6 +128,7 @@ TEST_F(BoardOutputTest, AnExportFolderThatCannotBeWrittenIsOneWarning) {
 TEST_F(BoardOutputTest, SaveAsHtmlOpensTheHoursPageAndWarnsWithoutItsTemplate) {
     addEmployee("Anna <i>", true);
     start();
+    prompts->expectMessages(1);
     command("btnSaveHTML");
     EXPECT_TRUE(services.launcher().opened.isEmpty());
     ASSERT_EQ(prompts->messageCount(), 1);
