@@ -49,7 +49,8 @@ void TForm1::FormCreate() {
     bChanged = false;
     m_config->Initialize();
     ShowSettingsNotices(*m_config, this);
-    RestoreWindowPlacement(this, m_config->UserIniFile);
+    // An unreadable user file was just reported; the window opens with its built-in placement.
+    if (m_config->UserIniReadable) RestoreWindowPlacement(this, m_config->UserIniFile);
     // The columns of the settings as they stand, so the header reads right even before (or
     // without) a connection.
     pnlBoard->applyStartLayout();
@@ -61,8 +62,11 @@ void TForm1::FormDestroy() {
     if (!m_config) return;
     try {
         DeleteMatchingFiles(GetTempFolder(), QStringLiteral("_TC*.html"));
-        SaveWindowPlacement(this, m_config->UserIniFile);
-        pnlBoard->saveColumnWidths();
+        // A user file that could not be read is not written over (the reason was said at start).
+        if (m_config->UserIniReadable) {
+            SaveWindowPlacement(this, m_config->UserIniFile);
+            pnlBoard->saveColumnWidths();
+        }
     } catch (const AppError& error) {
         showWarning(error.message());
     }

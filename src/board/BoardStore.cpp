@@ -26,6 +26,8 @@ struct CloseOnExit {
 };
 }  // namespace
 
+RowGoneError::RowGoneError() : AppError(QObject::tr("This entry no longer exists")) {}
+
 QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout, qsizetype expectedRows) {
     TQuery& q = dm.qry1;
     q.Close();
@@ -65,38 +67,45 @@ QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayo
     TQuery& q = dm.qry1;
 
     QTime timeLeft;
+    // Someone is waiting at the window: a lock held elsewhere is waited for only briefly.
+    const TStore::WaitLimit wait(dm.Store(), TStore::InteractiveWaitMs);
     // The row and its interval land together or not at all, and no other workstation can change
     // the row between reading its stored state and writing it.
-    dm.Store().RunWrite([&] {
-        q.Close();
-        q.SetSQL(QStringLiteral("SELECT checked_in FROM %1 WHERE id=:Id").arg(table));
-        q.SetParam("Id", row.RecordId);
-        bool storedIn = false;
-        {
-            CloseOnExit closer{q};
-            q.Open();
-            storedIn = !q.Eof() && q.AsInteger(0) == 1;
-        }
+    try {
+        dm.Store().RunWrite([&] {
+            q.Close();
+            q.SetSQL(QStringLiteral("SELECT checked_in FROM %1 WHERE id=:Id").arg(table));
+            q.SetParam("Id", row.RecordId);
+            bool storedIn = false;
+            {
+                CloseOnExit closer{q};
+                q.Open();
+                if (q.Eof()) throw RowGoneError();
+                storedIn = q.AsInteger(0) == 1;
+            }
 
-        timeLeft = QTime();
-        if (goingOut) {
-            const QTime now = platform::Now().time();
-            timeLeft = storedIn ? QTime(now.hour(), now.minute(), now.second()) : row.TimeLeft;
-        }
+            timeLeft = QTime();
+            if (goingOut) {
+                const QTime now = platform::Now().time();
+                timeLeft = storedIn ? QTime(now.hour(), now.minute(), now.second()) : row.TimeLeft;
+            }
 
-        q.SetSQL(QStringLiteral("UPDATE %1 SET time_left=:TimeLeft, checked_in=:CheckedIn, time_back=:TimeBack, "
-                                "date_back=:DateBack, comment=:Comment WHERE id=:Id")
-                     .arg(table));
-        q.SetParam("TimeLeft", timeLeft.isValid() ? TimeToDays(timeLeft) : 0.0);
-        q.SetParam("CheckedIn", row.In ? 1 : 0);
-        q.SetParam("TimeBack", TimeToDays(timeBack));
-        q.SetParam("DateBack", DateToDays(dateBack));
-        q.SetParam("Comment", row.Comment);
-        q.SetParam("Id", row.RecordId);
-        q.ExecSQL();
-        q.Close();
+            q.SetSQL(QStringLiteral("UPDATE %1 SET time_left=:TimeLeft, checked_in=:CheckedIn, time_back=:TimeBack, "
+                                    "date_back=:DateBack, comment=:Comment WHERE id=:Id")
+                         .arg(table));
+            q.SetParam("TimeLeft", timeLeft.isValid() ? TimeToDays(timeLeft) : 0.0);
+            q.SetParam("CheckedIn", row.In ? 1 : 0);
+            q.SetParam("TimeBack", TimeToDays(timeBack));
+            q.SetParam("DateBack", DateToDays(dateBack));
+            q.SetParam("Comment", row.Comment);
+            q.SetParam("Id", row.RecordId);
+            q.ExecSQL();
+            q.Close();
 
-        UpdateTimeAudit(dm, row.ResourceID(), kind == BoardKind::Employees, goingOut);
-    });
+            UpdateTimeAudit(dm, row.ResourceID(), kind == BoardKind::Employees, goingOut);
+        });
+    } catch (const StoreBusyError& error) {
+        throw StoreBusyError(DatabaseBusyText(), error.errors());
+    }
     return timeLeft;
 }

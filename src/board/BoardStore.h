@@ -5,7 +5,15 @@
 #include "board/BoardRow.h"
 #include "board/SlotLayout.h"
 
+#include "util/Errors.h"
+
 class TDM;
+
+// The row was deleted (on another workstation) since the board was loaded: nothing was written.
+class RowGoneError : public AppError {
+public:
+    RowGoneError();
+};
 
 // Reads every row of the board's view from the database in the store's order, through qry1.
 // expectedRows sizes the list up front (the previous load's count is a good guess).
@@ -17,5 +25,7 @@ QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout,
 // current time when the database still held the row as In (a departure); an Out row saved again
 // keeps the time the board shows. The row and its interval are written in one transaction.
 // Returns the time of leaving written (null for In rows).
-// Throws DatabaseError, and AppError for a row without an id.
+// A save waits for other workstations' locks only a few seconds, then throws StoreBusyError with
+// DatabaseBusyText(). Throws RowGoneError when the row no longer exists, DatabaseError, and
+// AppError for a row without an id.
 QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout);

@@ -71,7 +71,8 @@ bool EmployeeNamed(TDM& dm, const QString& name) {
 }
 
 void EnsureEmployeeNamed(TDM& dm, const QString& name) {
-    if (EmployeeNamed(dm, name)) return;
+    // A database that can only be read is shown as it is.
+    if (dm.ReadOnly || EmployeeNamed(dm, name)) return;
     // Looked at again under the write lock, so two workstations starting together add one row.
     dm.Store().RunWrite([&] {
         if (EmployeeNamed(dm, name)) return;
@@ -121,7 +122,9 @@ void UpdateTimeAudit(TDM& dm, const QString& Id, bool IsEmployee, bool GoingOut)
             q->SetParam(QStringLiteral("Id"), id);
             q->SetDateTimeParam(QStringLiteral("TimeOut"), platform::Now());
             q->ExecSQL();
-        } else if (!GoingOut) {
+        } else if (!GoingOut && !hasOpenInterval) {
+            // An arrival while an interval is open already (a board that was not up to date, a
+            // second workstation) opens no second one: the hours would count twice.
             QueryUse q(dm.qry1, QStringLiteral("INSERT INTO time_audit (") + column +
                                     QStringLiteral(",login_id,time_in) VALUES (:Id,:LoginId,:TimeIn)"));
             q->SetParam(QStringLiteral("Id"), id);
@@ -172,16 +175,22 @@ bool CheckPassword(TDM& dm, const QString& EmployeeName, const QString& Password
     if (level < slNone || level > slAdmin)
         throw AppError(QStringLiteral("security_level value out of SecurityLevels range"));
     Level = SecurityLevels(level);
-    if (!IsPasswordHash(stored)) {
-        QueryUse q(dm.qry1, QStringLiteral("UPDATE employees SET [password] = :Password WHERE id=:Id AND "
-                                           "[password] IS :Stored"));
-        q->SetParam(QStringLiteral("Password"), HashPassword(Password.trimmed()));
-        q->SetParam(QStringLiteral("Id"), id);
-        if (stored.isNull())
-            q->SetNullParam(QStringLiteral("Stored"));
-        else
-            q->SetParam(QStringLiteral("Stored"), stored);
-        q->ExecSQL();
+    if (!IsPasswordHash(stored) && !dm.ReadOnly) {
+        // The hash is stored for next time when the store lets us; a lock or a read-only folder
+        // must not turn a correct password away, and the plain value simply stays until then.
+        try {
+            QueryUse q(dm.qry1, QStringLiteral("UPDATE employees SET [password] = :Password WHERE id=:Id AND "
+                                               "[password] IS :Stored"));
+            q->SetParam(QStringLiteral("Password"), HashPassword(Password.trimmed()));
+            q->SetParam(QStringLiteral("Id"), id);
+            if (stored.isNull())
+                q->SetNullParam(QStringLiteral("Stored"));
+            else
+                q->SetParam(QStringLiteral("Stored"), stored);
+            const TStore::WaitLimit wait(dm.Store(), TStore::InteractiveWaitMs);
+            q->ExecSQL();
+        } catch (const AppError&) {
+        }
     }
     return true;
 }
@@ -208,7 +217,7 @@ void RecordUserIn(TDM& dm) {
 }
 
 void RecordUserOut(TDM& dm) {
-    if (!dm.IsOpen()) return;
+    if (!dm.IsOpen() || dm.ReadOnly) return;
     RecordUser(dm, QStringLiteral("INSERT INTO Users (last_out,login_name) VALUES (:LastOut,:LoginName)"),
                QStringLiteral("UPDATE users SET last_out=:LastOut WHERE (login_name = :LoginName)"),
                QStringLiteral("LastOut"));

@@ -20,8 +20,9 @@ struct NameListItem {
 using TNameList = QList<NameListItem>;
 
 // Opens (arriving) or closes (GoingOut) the entity's interval of presence in time_audit. Id is
-// the employee's or resource's id. Arriving always opens a new interval; going out closes every
-// open interval of the entity at once; going out with none open writes nothing. The interval's
+// the employee's or resource's id. Arriving opens a new interval unless one is open already;
+// going out closes every open interval of the entity at once; going out with none open writes
+// nothing. The interval's
 // recorder is the logged-in employee, else the operating-system user's users row, else empty.
 void UpdateTimeAudit(TDM& dm, const QString& Id, bool IsEmployee, bool GoingOut);
 
@@ -31,19 +32,22 @@ bool ChangePassword(TDM& dm, const QString& EmployeeId, const QString& OldPasswo
 
 // Looks up the first employee of that name. Result: whether one exists. When Password (blanks at
 // either end removed) matches, PasswordOK is true and Level is the stored security level; a stored
-// password that is not yet a hash is replaced by its hash on that match. Throws AppError "security_
+// password that is not yet a hash is replaced by its hash on that match when the store allows it
+// (a refused write leaves the plain value for next time and the log-in stands). Throws AppError "security_
 // level value out of SecurityLevels range" for a level outside 0 to 3; Level is untouched then
 // and when the password does not match.
 bool CheckPassword(TDM& dm, const QString& EmployeeName, const QString& Password, SecurityLevels& Level,
                    bool& PasswordOK);
 
 // The employees in the store's order, without 'Administrator' and 'Manager' unless IncludeSpecial.
-// Adds either special row when it is missing (first 'Administrator', then 'Manager').
+// Adds either special row when it is missing (first 'Administrator', then 'Manager') unless the
+// database is read-only.
 void GetEmployeeList(TDM& dm, TNameList& Items, bool IncludeSpecial);
 void GetResourceList(TDM& dm, TNameList& Items);
 
 // The start and exit records of the operating-system user (first 30 characters of the name) in
-// users. Nothing happens for an empty name, nor for RecordUserOut while the database is closed.
+// users. Nothing happens for an empty name, nor for RecordUserOut while the database is closed or
+// read-only.
 void RecordUserIn(TDM& dm);
 void RecordUserOut(TDM& dm);
 

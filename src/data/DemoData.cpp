@@ -21,9 +21,6 @@ const QStringList EmployeeNames{"Alice Moretti", "Ben Okafor",      "Chloe Duboi
 
 const QStringList ResourceNames{"Boardroom", "Meeting Room 2", "Pool Car (VX19 KRT)", "Projector"};
 
-const QStringList OutComments{"Client visit",    "Back after lunch", "Dentist",     "Working from home",
-                              "Training course", "At the bank",      "Site meeting"};
-
 constexpr int Days = 90;
 
 class DemoWriter {
@@ -33,16 +30,16 @@ public:
 
     void WriteAll() {
         const qint64 recorder = AddUser();
-        for (const QString& name : EmployeeNames) AddEmployee(name, recorder);
+        for (int i = 0; i < EmployeeNames.size(); ++i) AddEmployee(i, EmployeeNames[i], recorder);
         // The demo's log-ins for trying security: these two have passwords, everybody else the empty one.
-        for (const auto& [special, password, level] : {std::tuple{"Administrator", "admin", 3},
-                                                       std::tuple{"Manager", "manager", 2}}) {
+        for (const auto& [special, password, level] :
+             {std::tuple{"Administrator", "admin", 3}, std::tuple{"Manager", "manager", 2}}) {
             Exec("INSERT INTO employees (employee_name, password, security_level) VALUES (:Name, :Password, :Level)",
                  {{"Name", QString::fromLatin1(special)},
                   {"Password", HashPassword(QString::fromLatin1(password))},
                   {"Level", level}});
         }
-        for (int i = 0; i < ResourceNames.size(); ++i) AddResource(ResourceNames[i], i + 1, recorder);
+        for (int i = 0; i < ResourceNames.size(); ++i) AddResource(i, ResourceNames[i], i + 1, recorder);
         AddMessages();
     }
 
@@ -93,99 +90,129 @@ private:
             {{"Id", id}, {"LoginId", recorder}, {"In", in}, {"Out", out.isValid() ? QVariant(out) : QVariant()}});
     }
 
-    // One employee's days: arrival, often a lunch break, departure; now and then a day off.
-    void AddEmployee(const QString& name, qint64 recorder) {
+    // How a row stands on the board now, whatever the day and the hour: the demo always shows an
+    // office at work, with people in, people out with a return slot, a return date, a comment and
+    // the time they left.
+    struct Standing {
+        bool in = true;
+        QTime timeBack;    // the return slot; invalid: none
+        int daysBack = 0;  // the return date, in days from today
+        QString comment;
+        QTime timeLeft;  // invalid: not shown
+    };
+
+    // Eight of the fifteen are in; the others are out for the reasons an office sees.
+    Standing StandingOfEmployee(int index) {
+        Standing s;
+        const QTime left(Between(8, 15), Between(0, 11) * 5);
+        switch (index % 15) {
+            case 1: s = {false, QTime(14, 0), 0, QStringLiteral("Client visit"), left}; break;
+            case 4: s = {false, QTime(Between(10, 11), 0), 0, QStringLiteral("Dentist"), left}; break;
+            case 6: s = {false, {}, Between(3, 8), QStringLiteral("On holiday"), {}}; break;
+            case 9: s = {false, QTime(15, 0), 0, QStringLiteral("Site meeting"), left}; break;
+            case 11: s = {false, QTime(9, 0), 1, QStringLiteral("Training course"), left}; break;
+            case 12: s = {false, {}, 0, QStringLiteral("Working from home"), {}}; break;
+            case 13: s = {false, QTime(13, 0), 0, QStringLiteral("Back after lunch"), left}; break;
+            default: break;
+        }
+        return s;
+    }
+
+    // The pool car and the boardroom are booked; the rest are at their place.
+    static Standing StandingOfResource(int index) {
+        switch (index) {
+            case 0: return {false, QTime(12, 0), 0, QStringLiteral("Board meeting"), QTime(9, 30)};
+            case 2: return {false, QTime(16, 0), 0, QStringLiteral("Ben Okafor: client visit"), QTime(10, 15)};
+            default: return {};
+        }
+    }
+
+    // One employee's past days: arrival, often a lunch break, departure; now and then a day off.
+    // Today follows the board: someone in has been in since the morning (or for a while, when it
+    // is early); someone out left at the time the board shows, when that time has passed.
+    void AddEmployee(int index, const QString& name, qint64 recorder) {
         Exec("INSERT INTO employees (employee_name, checked_in, security_level) VALUES (:Name, 0, 1)",
              {{"Name", name}});
         const qint64 id = LastId();
-        QDateTime lastOut;
-        bool inNow = false;
-        bool onLeave = false;
-        for (int back = Days - 1; back >= 0; --back) {
-            const QDate day = m_now.date().addDays(-back);
-            if (!IsWorkingDay(day)) continue;
-            if (Chance(7)) {
-                onLeave = back == 0;
-                continue;
-            }
-            QList<QPair<QDateTime, QDateTime>> intervals;
+        const QDate today = m_now.date();
+        for (int back = Days - 1; back >= 1; --back) {
+            const QDate day = today.addDays(-back);
+            if (!IsWorkingDay(day) || Chance(7)) continue;
             const int arrive = Between(7 * 60 + 45, 9 * 60 + 30);
             const int leave = Between(16 * 60 + 30, 18 * 60 + 30);
             if (Chance(60)) {
                 const int lunch = Between(12 * 60, 13 * 60);
-                intervals.append({At(day, arrive), At(day, lunch)});
-                intervals.append({At(day, lunch + Between(30, 60)), At(day, leave)});
+                AddInterval("employee_id", id, recorder, At(day, arrive), At(day, lunch));
+                AddInterval("employee_id", id, recorder, At(day, lunch + Between(30, 60)), At(day, leave));
             } else {
-                intervals.append({At(day, arrive), At(day, leave)});
-            }
-            for (const auto& [in, out] : intervals) {
-                if (in > m_now) break;
-                const bool open = out > m_now;
-                AddInterval("employee_id", id, recorder, in, open ? QDateTime() : out);
-                inNow = open;
-                if (!open) lastOut = out;
+                AddInterval("employee_id", id, recorder, At(day, arrive), At(day, leave));
             }
         }
-        WriteBoardRow("employees", id, inNow, lastOut, onLeave);
+        const Standing standing = StandingOfEmployee(index);
+        const QDateTime arrival = Arrival();
+        if (standing.in) {
+            AddInterval("employee_id", id, recorder, arrival, QDateTime());
+        } else if (standing.timeLeft.isValid()) {
+            const QDateTime left(today, standing.timeLeft);
+            if (arrival < left && left <= m_now) AddInterval("employee_id", id, recorder, arrival, left);
+        }
+        WriteBoardRow("employees", id, standing);
     }
 
-    void WriteBoardRow(const char* table, qint64 id, bool in, const QDateTime& lastOut, bool onLeave) {
-        const QDate today = m_now.date();
-        QDate dateBack = today;
-        QTime timeBack(0, 0);
-        QString comment;
-        if (!in) {
-            if (onLeave) {
-                dateBack = today.addDays(Between(2, 6));
-                comment = QStringLiteral("On holiday");
-            } else if (m_now.time() < QTime(12, 0)) {
-                timeBack = QTime(Between(9, 11), 0);
-                comment = OutComments[Between(0, int(OutComments.size()) - 1)];
-            } else if (m_now.time() < QTime(16, 0)) {
-                timeBack = QTime(Between(13, 16), 0);
-                comment = OutComments[Between(0, int(OutComments.size()) - 1)];
-            } else {
-                dateBack = NextWorkingDay(today);
-                timeBack = QTime(9, 0);
-            }
-        }
-        const bool leftToday = lastOut.isValid() && lastOut.date() == today;
+    // This morning's arrival, or a while ago when it is earlier than that now.
+    QDateTime Arrival() {
+        const QDateTime morning = At(m_now.date(), Between(7 * 60 + 45, 9 * 60 + 15));
+        if (morning < m_now) return morning;
+        return qMax(QDateTime(m_now.date(), QTime(0, 0)), m_now.addSecs(-60 * Between(20, 120)));
+    }
+
+    void WriteBoardRow(const char* table, qint64 id, const Standing& standing) {
+        const bool in = standing.in;
         Exec(QStringLiteral("UPDATE %1 SET checked_in=:In, time_left=:TimeLeft, time_back=:TimeBack, "
                             "date_back=:DateBack, comment=:Comment WHERE id=:Id")
                  .arg(QLatin1String(table)),
              {{"In", in ? 1 : 0},
-              {"TimeLeft", !in && leftToday ? TimeToDays(lastOut.time()) : 0.0},
-              {"TimeBack", in ? 0.0 : TimeToDays(timeBack)},
-              {"DateBack", in ? NoDateDays() : DateToDays(dateBack)},
-              {"Comment", comment},
+              {"TimeLeft", !in && standing.timeLeft.isValid() ? TimeToDays(standing.timeLeft) : 0.0},
+              {"TimeBack", !in && standing.timeBack.isValid() ? TimeToDays(standing.timeBack) : 0.0},
+              {"DateBack", in ? NoDateDays() : DateToDays(ReturnDate(standing.daysBack))},
+              {"Comment", in ? QString() : standing.comment},
               {"Id", id}});
+    }
+
+    // A return date some working days ahead (today for none).
+    QDate ReturnDate(int workingDays) const {
+        QDate day = m_now.date();
+        for (int i = 0; i < workingDays; ++i) day = NextWorkingDay(day);
+        return day;
     }
 
     // Rooms and equipment are at their place during the working day except when someone takes
     // them out for an hour or three.
-    void AddResource(const QString& name, qint64 managerId, qint64 recorder) {
+    void AddResource(int index, const QString& name, qint64 managerId, qint64 recorder) {
         Exec("INSERT INTO resources (resource_name, checked_in, manager_id) VALUES (:Name, 0, :Manager)",
              {{"Name", name}, {"Manager", managerId}});
         const qint64 id = LastId();
-        bool inNow = false;
-        QDateTime lastOut;
-        for (int back = Days - 1; back >= 0; --back) {
-            const QDate day = m_now.date().addDays(-back);
+        const QDate today = m_now.date();
+        for (int back = Days - 1; back >= 1; --back) {
+            const QDate day = today.addDays(-back);
             if (!IsWorkingDay(day)) continue;
             int from = 8 * 60;
-            for (int booking = Between(0, 2); booking >= 0; --booking) {
+            for (int booking = Between(0, 2); booking >= 0 && from < 18 * 60; --booking) {
                 const int to = booking == 0 ? 18 * 60 : qMin(17 * 60, from + Between(30, 240));
-                const QDateTime in = At(day, from), out = At(day, to);
-                if (in > m_now) break;
-                const bool open = out > m_now;
-                AddInterval("resource_id", id, recorder, in, open ? QDateTime() : out);
-                inNow = open;
-                if (!open) lastOut = out;
+                if (to <= from) break;
+                AddInterval("resource_id", id, recorder, At(day, from), At(day, to));
                 from = to + Between(60, 180);
-                if (from >= 18 * 60) break;
             }
         }
-        WriteBoardRow("resources", id, inNow, lastOut, false);
+        const Standing standing = StandingOfResource(index);
+        const QDateTime since(today, QTime(0, 0));
+        if (standing.in) {
+            AddInterval("resource_id", id, recorder, since, QDateTime());
+        } else {
+            const QDateTime left(today, standing.timeLeft);
+            if (left <= m_now) AddInterval("resource_id", id, recorder, since, left);
+        }
+        WriteBoardRow("resources", id, standing);
     }
 
     void AddMessages() {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
@@ -16,6 +17,16 @@ constexpr int MaxIdleStatements = 64;
 
 bool IsBusy(int resultCode) { return (resultCode & 0xff) == SQLITE_BUSY; }
 }  // namespace
+
+QString DatabaseBusyText() {
+    return QCoreApplication::translate("TStore", "The database is busy: another workstation is writing. Try again.");
+}
+
+bool IsReadOnlyError(const DatabaseError& Error) {
+    for (const DbError& error : Error.errors())
+        if ((error.nativeCode & 0xff) == SQLITE_READONLY) return true;
+    return false;
+}
 
 TStore::~TStore() { Detach(); }
 

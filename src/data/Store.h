@@ -19,6 +19,12 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// What the user is told when a save gave up waiting for other workstations.
+QString DatabaseBusyText();
+
+// Whether the error is the store refusing a change to a file it may only read.
+bool IsReadOnlyError(const DatabaseError& Error);
+
 // The SQLite side of the one database connection: prepared statements (kept for reuse, since the
 // program's statements bind their values and so repeat the same text), the dialect translation,
 // and write transactions that survive other workstations holding the file for a moment.
@@ -32,9 +38,27 @@ public:
     static constexpr int BusyTimeoutMs = 2000;
     static constexpr int DefaultMaxWaitMs = 30000;
 
+    // How long an interactive save waits for other workstations before it gives up and says so.
+    static constexpr int InteractiveWaitMs = 3000;
+
     // How long a statement may wait for other processes before "database is locked" stands.
     void SetMaxWaitMs(int Ms);
     int MaxWaitMs() const { return m_maxWaitMs; }
+
+    // A shorter wait for the life of the object (never a longer one).
+    class WaitLimit {
+    public:
+        WaitLimit(TStore& Store, int Ms) : m_store(Store), m_previous(Store.MaxWaitMs()) {
+            Store.SetMaxWaitMs(qMin(Ms, m_previous));
+        }
+        ~WaitLimit() { m_store.SetMaxWaitMs(m_previous); }
+        WaitLimit(const WaitLimit&) = delete;
+        WaitLimit& operator=(const WaitLimit&) = delete;
+
+    private:
+        TStore& m_store;
+        int m_previous;
+    };
 
     TStore() = default;
     ~TStore();

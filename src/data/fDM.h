@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include "data/DatabaseFile.h"
 #include "data/Query.h"
 #include "data/QueryTableModel.h"
 #include "data/Store.h"
 #include "data/TempHours.h"
+#include "platform/FileUseMark.h"
 #include "util/Errors.h"
 
 class TConfig;
@@ -50,8 +52,12 @@ public:
     bool TablesExist = false;
     QString ErrorMsg;
     // Why the last connection failed, in the store's or the table check's words (ErrorMsg holds
-    // the general text that replaces it).
+    // the general text that replaces it), and what kind of failure it was.
     QString ErrorDetail;
+    DatabaseProblem Problem = DatabaseProblem::None;
+    // The open database can be read but not changed (a read-only file or data folder): nothing
+    // is written, not even the start and exit records.
+    bool ReadOnly = false;
     int32_t RowsAffected = 0;
     DbErrorList LastErrors;  // of the last ExecuteQuery that failed
 
@@ -63,9 +69,11 @@ public:
     // settings, writes the start record and emits Connected(). Result: whether the connection is
     // open now.
     bool ConnectToDB();
-    // Opens the file named by the connection string (an open connection is kept).
+    // Opens the file named by the connection string (an open connection is kept). A failure sets
+    // ErrorMsg, ErrorDetail and Problem.
     bool Connect();
-    // Whether the open database has a users table; closes the connection when not.
+    // Whether the open database has a users table; closes the connection when not. When the table
+    // list cannot be read at all, ErrorMsg keeps the store's reason.
     bool CheckTables();
     void CloseConnection();
 
@@ -84,6 +92,9 @@ public:
     QString GetTableName(const TQuery& DataSet) const;
     QString GetTableName(const QueryTableModel& DataSet) const;
 
+    // What the user is told once when the database turns out to be read-only.
+    QString ReadOnlyText() const;
+
 signals:
     // After every successful ConnectToDB: the board reloads.
     void Connected();
@@ -93,10 +104,14 @@ signals:
 private:
     QStringList TableNames();
     void PrepareConnection();
+    bool FailConnect(DatabaseProblem Kind, const QString& Detail);
+    void RecordStart();
 
     TConfig& m_config;
     QString m_connectionName;
     QString m_openConnectionString;
+    QString m_readOnlyToldFor;  // the file whose read-only state was last told
+    platform::FileUseMark m_useMark;
 };
 
 // The database file named by a connection string: the text after "Data Source=" up to the next

@@ -1,5 +1,7 @@
 #include "platform/RealServices.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,6 +20,15 @@ namespace {
 QString stripSeparator(QString path) {
     while (path.size() > 1 && path.endsWith('/')) path.chop(1);
     return path;
+}
+
+// Tells users apart in the name of the folder each keeps in the shared temporary folder.
+unsigned privateSuffix() {
+#ifdef Q_OS_UNIX
+    return unsigned(geteuid());
+#else
+    return 0;
+#endif
 }
 
 QString writableFolder(const QString& path) {
@@ -52,7 +63,21 @@ QString RealSystem::specialFolder(int number) const {
     }
 }
 
-QString RealSystem::tempFolder() const { return stripSeparator(QDir::tempPath()); }
+// The program's temporary files live in a folder of the user's own: the session's runtime folder
+// when there is one (private by definition), else a folder closed to others in the system's.
+QString RealSystem::tempFolder() const {
+    static const QString folder = [] {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QString made;
+        if (!runtime.isEmpty() && IsPrivateFolder(runtime))
+            made = PrivateFolderUnder(runtime, QStringLiteral("Presenzo"));
+        if (made.isEmpty())
+            made = PrivateFolderUnder(QDir::tempPath(),
+                                      QStringLiteral("presenzo-%1").arg(QString::number(privateSuffix())));
+        return made.isEmpty() ? stripSeparator(QDir::tempPath()) : made;
+    }();
+    return folder;
+}
 
 QString RealSystem::windowsFolder() const {
 #if defined(Q_OS_WIN)

@@ -30,7 +30,8 @@ public:
     virtual QString userName() const = 0;
     // The folder with that number, without a trailing separator; empty when the system has none.
     virtual QString specialFolder(int number) const = 0;
-    // The system's temporary-files folder, without a trailing separator.
+    // The folder for the program's temporary files, without a trailing separator: one of the
+    // user's own that nobody else may enter (mode 0700), never the shared temporary folder.
     virtual QString tempFolder() const = 0;
     // The operating system's own folder, without a trailing separator; empty when there is none.
     virtual QString windowsFolder() const = 0;

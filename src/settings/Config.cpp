@@ -182,7 +182,10 @@ void TConfig::LoadUserOptions() {
         LastLogin = ini.readString(Defaults, QStringLiteral("LastLogin"), QString());
         ComponentStyle = ini.readString(Options, QStringLiteral("ComponentStyle"), QStringLiteral("Office 2010 Blue"));
         LoadGridSizes = ini.sectionExists(QString::fromLatin1(MainGridSection));
+        UserIniReadable = true;
     } catch (const FileError& error) {
+        UserIniReadable = false;
+        LoadGridSizes = false;
         AddNotice(error.message(), QStringLiteral("Write error"));
         return;
     }
@@ -190,7 +193,8 @@ void TConfig::LoadUserOptions() {
     if (!DataPath.isEmpty()) ApplyLastImportPathFallback();
 }
 
-void TConfig::UseDataPath(const QString& folder) {
+void TConfig::UseDataPath(const QString& folder, DataPathOrigin origin) {
+    DataPathFrom = origin;
     DataPath = withSeparator(folder);
     ReportsPath = DataPath + QStringLiteral("Reports/");
     ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + DataPath + DatabaseFileName +
@@ -202,23 +206,44 @@ void TConfig::LoadMachineOptions() {
         const IniFile ini(MachineIniFile);
         const QString defaultDataPath = MachineDataPath + QStringLiteral("Presenzo/");
         if (QFileInfo(AppPath + DatabaseFileName).isFile()) {
-            DataPath = AppPath;
+            UseDataPath(AppPath, DataPathOrigin::ProgramFolder);
         } else if (DatabaseExists(AppPath + QStringLiteral("Data/"))) {
-            DataPath = AppPath + QStringLiteral("Data/");
+            UseDataPath(AppPath + QStringLiteral("Data/"), DataPathOrigin::ProgramDataFolder);
         } else {
-            const QString stored = ini.readString(Options, QStringLiteral("DataPath"), defaultDataPath);
+            const QString stored = ini.readString(Options, QStringLiteral("DataPath"), QString());
             // An empty value and a bare separator both mean "not chosen".
             const bool chosen = !stored.isEmpty() && stored != QLatin1String("\\") && stored != QLatin1String("/");
-            DataPath = chosen ? stored : defaultDataPath;
+            UseDataPath(chosen ? stored : defaultDataPath,
+                        chosen ? DataPathOrigin::MachineSetting : DataPathOrigin::Default);
         }
-        UseDataPath(DataPath);
     } catch (const FileError& error) {
         AddNotice(error.message(), QStringLiteral("Write error"));
     }
 }
 
 void TConfig::LoadOptions() {
-    const IniFile ini(DataPath + SettingsFileName);
+    const QString fileName = DataPath + SettingsFileName;
+    std::optional<IniFile> file;
+    try {
+        file.emplace(fileName);
+    } catch (const FileError& error) {
+        // The switch that guards every row and tool cannot be read: it fails closed.
+        Security = true;
+        if (LoginID.isEmpty()) AdminLoggedIn = false;
+        throw FileError(error.message() + QStringLiteral("\n") +
+                        QStringLiteral("Security stays on and nobody is logged in until the shared settings file can "
+                                       "be read."));
+    }
+    const IniFile& ini = *file;
+    // A value that is not a time keeps what the field held; every other key is still read.
+    QStringList problems;
+    const auto readTime = [&](const QString& key, QTime& field, const QTime& defaultValue) {
+        try {
+            field = ini.readTime(Scheduler, key, defaultValue);
+        } catch (const ConversionError& error) {
+            problems << error.message();
+        }
+    };
     Language = ini.readString(Options, QStringLiteral("Language"), QStringLiteral("English"));
     // The shared file is written by every workstation: only the name part of the language may
     // choose the file, never a folder elsewhere.
@@ -229,8 +254,8 @@ void TConfig::LoadOptions() {
     if (!QFileInfo::exists(m_localizer->LanguageFile) && QFileInfo::exists(shipped))
         m_localizer->LanguageFile = shipped;
     HTMLSchedulePath = ini.readString(Options, QStringLiteral("HTMLSchedulePath"), DataPath);
-    StartTime = ini.readTime(Scheduler, QStringLiteral("StartTime"), QTime(9, 0));
-    EndTime = ini.readTime(Scheduler, QStringLiteral("EndTime"), QTime(17, 0));
+    readTime(QStringLiteral("StartTime"), StartTime, QTime(9, 0));
+    readTime(QStringLiteral("EndTime"), EndTime, QTime(17, 0));
     SchedInterval = ini.readInteger(Scheduler, QStringLiteral("Interval"), 60);
     MinRowHeight = ini.readInteger(Options, QStringLiteral("MinRowHeight"), 24);
     AutoRefresh = ini.readBool(Options, QStringLiteral("AutoRefresh"), false);
@@ -242,6 +267,7 @@ void TConfig::LoadOptions() {
     Font.setFamily(ini.readString(Options, QStringLiteral("Font"), DefaultFontFace));
     applyFontSize(Font, ini.readInteger(Options, QStringLiteral("FontSize"), DefaultFontSize));
     ApplyFontStyleBits(Font, ini.readInteger(Options, QStringLiteral("FontStyle"), 0));
+    if (!problems.isEmpty()) throw ConversionError(problems.join(QLatin1Char('\n')));
 }
 
 bool TConfig::SaveOptions() {

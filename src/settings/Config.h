@@ -19,6 +19,14 @@ struct SettingsNotice {
     bool warning = false;
 };
 
+// How the data folder was chosen, so that a failure can say where the database was looked for.
+enum class DataPathOrigin {
+    ProgramFolder,      // the program's own folder holds the database
+    ProgramDataFolder,  // the Data folder next to the program holds it
+    MachineSetting,     // "DataPath" of the machine settings file
+    Default,            // no "DataPath" set: the default folder
+};
+
 // Security levels of an employee, as stored in employees.security_level.
 enum SecurityLevels { slNone = 0, slUser = 1, slManager = 2, slAdmin = 3 };
 
@@ -38,10 +46,13 @@ public:
 
     void LoadUserOptions();
     void LoadMachineOptions();
-    // Makes `folder` the data folder: DataPath (with a separator), ReportsPath, ConnectionString.
-    void UseDataPath(const QString& folder);
-    // Reads the shared file of the data folder. Throws ConversionError for a start or end time
-    // that is not a time; values read before it keep their new contents.
+    // Makes `folder` the data folder: DataPath (with a separator), ReportsPath, ConnectionString,
+    // and notes how it was chosen.
+    void UseDataPath(const QString& folder, DataPathOrigin origin = DataPathOrigin::MachineSetting);
+    // Reads the shared file of the data folder. Every key that can be read is read; a start or end
+    // time that is not a time keeps its previous value and makes it throw ConversionError at the
+    // end. A file that exists but cannot be read turns Security on (and, while nobody is logged
+    // in, AdminLoggedIn off) and throws FileError saying so.
     void LoadOptions();
 
     // Each writes its file whole; a failure is added to the notices with the file's caption and
@@ -69,6 +80,7 @@ public:
     QString ShippedDataPath;
     QString ConnectionString;
     QString DatabasePath;
+    DataPathOrigin DataPathFrom = DataPathOrigin::Default;
     QString HTMLSchedulePath;
     QString LastImportPath;
     QString MachineDataPath;
@@ -81,6 +93,9 @@ public:
     bool Security = false;
     bool AdminLoggedIn = true;
     bool LoadGridSizes = false;
+    // The user file could be read at the last LoadUserOptions. When it could not (said once), the
+    // window placement and column widths are neither read from it nor written back to it.
+    bool UserIniReadable = true;
     bool AutoRefresh = false;
     bool AutoExport = false;
     bool ShowTips = true;

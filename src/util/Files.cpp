@@ -123,6 +123,12 @@ bool CopyMissingFiles(const QString& SourceFolder, const QString& TargetFolder, 
 void DeleteMatchingFiles(const QString& Folder, const QString& Mask) {
     if (Folder.isEmpty()) return;
     for (const QString& path : matchingFiles(Folder + Mask)) {
+        // A link is removed itself; neither it nor what it points to is touched otherwise.
+        if (QFileInfo(path).isSymLink()) {
+            std::error_code error;
+            fs::remove(toPath(path), error);
+            continue;
+        }
         QFile file(path);
         file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
         file.remove();

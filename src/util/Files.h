@@ -31,7 +31,8 @@ bool CopyMatchingFiles(const QString& SourceMask, const QString& TargetFolder);
 bool CopyMissingFiles(const QString& SourceFolder, const QString& TargetFolder, const QStringList& Skip = {});
 
 // Deletes every file in Folder (which ends with '/') whose name matches Mask ("_TC*.html"), read-
-// only ones included; files that cannot be deleted are skipped. Does nothing when Folder is empty.
+// only ones included; files that cannot be deleted are skipped. A link is deleted as a link: what it
+// points to is never touched. Does nothing when Folder is empty.
 void DeleteMatchingFiles(const QString& Folder, const QString& Mask);
 
 // The name part of Path, cut before the first place where its own extension text occurs
@@ -45,7 +46,8 @@ QString GetSpecialFolder(int FolderNumber);
 // The system's known folder with that identifier (FOLDERID_*), ending with '/'; empty when none.
 QString GetKnownFolder(const QString& FolderGuid);
 
-// The temporary-files folder, ending with '/'.
+// The program's temporary-files folder, private to the user (see platform::System::tempFolder),
+// ending with '/'.
 QString GetTempFolder();
 
 // The operating system's own folder, ending with '/' (empty when there is none).

@@ -78,9 +78,10 @@ TEST_F(DataFnsTest, TheLoggedInEmployeeRecordsAndAnUnknownRecorderIsEmpty) {
 TEST_F(DataFnsTest, DepartureClosesEveryOpenIntervalOfThatEntityOnly) {
     const qint64 ann = addEmployee("Ann");
     const qint64 bob = addEmployee("Bob");
-    UpdateTimeAudit(*dm, QString::number(ann), true, false);
-    UpdateTimeAudit(*dm, QString::number(ann), true, false);
+    addInterval(ann, at(10, 8), QDateTime());  // two left open by an older version
+    addInterval(ann, at(11, 8), QDateTime());
     UpdateTimeAudit(*dm, QString::number(bob), true, false);
+    ASSERT_EQ(count("SELECT COUNT(*) FROM time_audit WHERE employee_id=1 AND time_out IS NULL"), 2);
     exec("INSERT INTO time_audit (employee_id, time_in, time_out) VALUES (2, NULL, 46000)");  // damaged row of Bob
     services.clock().now = services.clock().now.addSecs(3600);
     UpdateTimeAudit(*dm, QString::number(ann), true, true);
@@ -89,6 +90,25 @@ TEST_F(DataFnsTest, DepartureClosesEveryOpenIntervalOfThatEntityOnly) {
     EXPECT_DOUBLE_EQ(value("SELECT time_out FROM time_audit WHERE employee_id=1 LIMIT 1").toDouble(),
                      DateTimeToDays(services.clock().now));
     EXPECT_EQ(count("SELECT COUNT(*) FROM time_audit WHERE employee_id=2 AND time_out IS NULL"), 1);
+}
+
+// A second arrival (a board that was not up to date) would count the hours twice.
+TEST_F(DataFnsTest, AnArrivalWhileAnIntervalIsOpenOpensNoSecondOne) {
+    const qint64 ann = addEmployee("Ann");
+    const qint64 room = addResource("Room 1");
+    for (const bool isEmployee : {true, false}) {
+        const QString id = QString::number(isEmployee ? ann : room);
+        const QString column = isEmployee ? "employee_id" : "resource_id";
+        UpdateTimeAudit(*dm, id, isEmployee, false);
+        const double opened = value("SELECT time_in FROM time_audit WHERE " + column + "=" + id).toDouble();
+        services.clock().now = services.clock().now.addSecs(600);
+        UpdateTimeAudit(*dm, id, isEmployee, false);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM time_audit WHERE " + column + "=" + id), 1);
+        EXPECT_DOUBLE_EQ(value("SELECT time_in FROM time_audit WHERE " + column + "=" + id).toDouble(), opened);
+        UpdateTimeAudit(*dm, id, isEmployee, true);
+        UpdateTimeAudit(*dm, id, isEmployee, false);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM time_audit WHERE " + column + "=" + id), 2);
+    }
 }
 
 TEST_F(DataFnsTest, DepartureWithoutAnOpenIntervalWritesNothing) {
@@ -152,6 +172,26 @@ TEST_F(DataFnsTest, APasswordTypedInAsTextIsAcceptedOnceAndThenHashed) {
     EXPECT_TRUE(CheckPassword(*dm, "Ann", "plain", level, ok));
     EXPECT_TRUE(ok);
     EXPECT_TRUE(ChangePassword(*dm, QString::number(ann), "plain", "next"));
+}
+
+// The one-time hash of a plain stored password is a write like any other: when the store refuses
+// it, the log-in still succeeds and the plain value stays for the next time.
+TEST_F(DataFnsTest, ALogInStandsWhenThePasswordHashCannotBeStored) {
+    const qint64 ann = addEmployee("Ann");
+    setPassword(ann, "plain");
+    setLevel(ann, "3");
+    exec("CREATE TRIGGER refuse BEFORE UPDATE OF password ON employees BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    SecurityLevels level = slNone;
+    bool ok = false;
+    EXPECT_TRUE(CheckPassword(*dm, "Ann", "plain", level, ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(level, slAdmin);
+    EXPECT_EQ(text("SELECT password FROM employees WHERE id=1"), "plain");
+    EXPECT_FALSE(dm->qry1.Active());
+
+    exec("DROP TRIGGER refuse");
+    EXPECT_TRUE(CheckPassword(*dm, "Ann", "plain", level, ok));
+    EXPECT_TRUE(IsPasswordHash(text("SELECT password FROM employees WHERE id=1")));
 }
 
 TEST_F(DataFnsTest, AnEmptyOrMissingPasswordIsTheEmptyPassword) {

@@ -7,6 +7,7 @@
 
 #include "DataFixture.h"
 #include "MultiProcessChecks.h"
+#include "Workstation.h"
 #include "data/Schema.h"
 
 // Several workstations change statuses on one file at the same time: every interval opened is
@@ -68,4 +69,24 @@ TEST(MultiProcessTest, WorkstationsKilledDuringBoardSavesLeaveRowsAndIntervalsAg
         EXPECT_EQ(multiprocess::FindInconsistencies(path), QStringList());
     }
     EXPECT_GT(killed, 0);
+}
+
+// Two workstations loaded the board while Ann was out; both click her In. However the clicks
+// interleave, she has one open interval, not two.
+TEST(MultiProcessTest, TwoStaleBoardsOpenOneIntervalForOneArrival) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("presenzo.mdb");
+    CreateDatabaseFile(path);
+    RawDb(path).exec("INSERT INTO employees (employee_name, checked_in) VALUES ('Ann', 0)");
+    Workstation first("arrive", {path, "1"});
+    Workstation second("arrive", {path, "1"});
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    first.signal();
+    second.signal();
+    EXPECT_TRUE(first.finish());
+    EXPECT_TRUE(second.finish());
+    RawDb db(path);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM time_audit WHERE employee_id=1").toLongLong(), 1);
+    EXPECT_EQ(db.value("SELECT checked_in FROM employees WHERE id=1").toLongLong(), 1);
 }

@@ -75,39 +75,65 @@ TEST(TempHoursTest, KeepsRowsInOrderWithNamesCutAndAwayFieldsEmpty) {
     EXPECT_EQ(hours.rowCount(), 0);
 }
 
-TEST(DemoDataTest, MakesAPlausibleBoardConsistentWithItsTimeAudit) {
+// Whenever the demo is made (a weekday morning, late at night, a Sunday), its board looks like an
+// office at work and agrees with its time audit.
+TEST(DemoDataTest, MakesAPlausibleBoardConsistentWithItsTimeAuditAtAnyHour) {
     ScopedServices services;
-    QTemporaryDir folder;
-    const QString path = folder.filePath("presenzo.mdb");
-    const QDateTime wednesdayMorning(QDate(2026, 3, 11), QTime(10, 30));
-    CreateDemoDatabase(path, wednesdayMorning);
-    RawDb db(path);
-    EXPECT_EQ(db.value("PRAGMA integrity_check").toString(), "ok");
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM employees WHERE employee_name NOT IN ('Administrator','Manager')").toInt(),
-              15);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM employees WHERE employee_name IN ('Administrator','Manager')").toInt(), 2);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM resources").toInt(), 4);
-    EXPECT_GE(db.value("SELECT COUNT(*) FROM messages").toInt(), 3);
-    // Ninety days of working days, ending this morning, never in the future.
-    const double now = DateTimeToDays(wednesdayMorning);
-    EXPECT_GE(db.value("SELECT COUNT(*) FROM time_audit WHERE employee_id IS NOT NULL").toInt(), 15 * 55);
-    EXPECT_NEAR(db.value("SELECT MIN(time_in) FROM time_audit").toDouble(), now - 89, 1.0);
-    EXPECT_LE(db.value("SELECT MAX(time_in) FROM time_audit").toDouble(), now);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM time_audit WHERE time_out < time_in OR time_out > " + QString::number(now))
-                  .toInt(),
-              0);
-    // The board agrees with the audit: exactly the people who are in have an open interval.
-    EXPECT_GT(db.value("SELECT COUNT(*) FROM employees WHERE checked_in=1").toInt(), 5);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM employees e WHERE checked_in=1 AND (SELECT COUNT(*) FROM time_audit t "
-                       "WHERE t.employee_id=e.id AND t.time_out IS NULL) <> 1")
-                  .toInt(),
-              0);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM employees e WHERE checked_in=0 AND EXISTS (SELECT 1 FROM time_audit t "
-                       "WHERE t.employee_id=e.id AND t.time_out IS NULL)")
-                  .toInt(),
-              0);
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM resources r WHERE checked_in=1 AND (SELECT COUNT(*) FROM time_audit t "
-                       "WHERE t.resource_id=r.id AND t.time_out IS NULL) <> 1")
-                  .toInt(),
-              0);
+    const QList<QDateTime> moments = {
+        QDateTime(QDate(2026, 3, 11), QTime(10, 30)),  // Wednesday morning
+        QDateTime(QDate(2026, 3, 11), QTime(22, 45)),  // Wednesday night
+        QDateTime(QDate(2026, 3, 15), QTime(3, 10)),   // Sunday, small hours
+        QDateTime(QDate(2026, 3, 14), QTime(14, 0)),   // Saturday afternoon
+        QDateTime(QDate(2026, 3, 16), QTime(0, 5)),    // Monday, just after midnight
+    };
+    for (const QDateTime& moment : moments) {
+        SCOPED_TRACE(moment.toString(Qt::ISODate).toStdString());
+        QTemporaryDir folder;
+        const QString path = folder.filePath("presenzo.mdb");
+        CreateDemoDatabase(path, moment);
+        RawDb db(path);
+        const auto count = [&](const QString& sql) { return db.value(sql).toInt(); };
+        EXPECT_EQ(db.value("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM employees WHERE employee_name NOT IN ('Administrator','Manager')"), 15);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM employees WHERE employee_name IN ('Administrator','Manager')"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM resources"), 4);
+        EXPECT_GE(count("SELECT COUNT(*) FROM messages"), 3);
+
+        // Ninety days of working days up to now, never in the future.
+        const double now = DateTimeToDays(moment);
+        const QString nowText = QString::number(now, 'f', 10);
+        QDate first = moment.date().addDays(-89);
+        while (first.dayOfWeek() > 5) first = first.addDays(1);
+        EXPECT_GE(count("SELECT COUNT(*) FROM time_audit WHERE employee_id IS NOT NULL"), 15 * 55);
+        EXPECT_EQ(int(db.value("SELECT MIN(time_in) FROM time_audit").toDouble()), int(DateToDays(first)));
+        EXPECT_LE(db.value("SELECT MAX(time_in) FROM time_audit").toDouble(), now);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM time_audit WHERE time_out < time_in OR time_out > " + nowText), 0);
+
+        // An office at work: people in and out; the absent have return slots, return dates,
+        // comments and times of leaving; resources are booked; someone has unread messages.
+        const QString staff = " FROM employees WHERE employee_name NOT IN ('Administrator','Manager')";
+        EXPECT_GE(count("SELECT COUNT(*)" + staff + " AND checked_in=1"), 6);
+        EXPECT_GE(count("SELECT COUNT(*)" + staff + " AND checked_in=0"), 5);
+        EXPECT_GE(count("SELECT COUNT(*)" + staff + " AND checked_in=0 AND time_back > 0"), 3);
+        EXPECT_GE(count("SELECT COUNT(*)" + staff + " AND checked_in=0 AND date_back > " +
+                        QString::number(DateToDays(moment.date()))),
+                  2);
+        EXPECT_GE(count("SELECT COUNT(*)" + staff + " AND checked_in=0 AND comment <> ''"), 5);
+        EXPECT_GE(count("SELECT COUNT(*)" + staff + " AND checked_in=0 AND time_left > 0"), 3);
+        EXPECT_EQ(count("SELECT COUNT(*)" + staff + " AND checked_in=1 AND (comment <> '' OR time_back > 0)"), 0);
+        EXPECT_GE(count("SELECT COUNT(*) FROM resources WHERE checked_in=0 AND comment <> '' AND time_back > 0"), 1);
+        EXPECT_GE(count("SELECT COUNT(*) FROM resources WHERE checked_in=1"), 1);
+        EXPECT_GE(count("SELECT COUNT(DISTINCT employee_to_id) FROM messages WHERE message_read=0"), 1);
+
+        // The board agrees with the audit: exactly those who are in have an open interval.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM employees e WHERE checked_in=1 AND (SELECT COUNT(*) FROM time_audit t "
+                        "WHERE t.employee_id=e.id AND t.time_out IS NULL) <> 1"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM employees e WHERE checked_in=0 AND EXISTS (SELECT 1 FROM time_audit t "
+                        "WHERE t.employee_id=e.id AND t.time_out IS NULL)"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM resources r WHERE checked_in=1 AND (SELECT COUNT(*) FROM time_audit t "
+                        "WHERE t.resource_id=r.id AND t.time_out IS NULL) <> 1"),
+                  0);
+    }
 }

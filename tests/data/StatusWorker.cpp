@@ -4,10 +4,22 @@
 // interval in one transaction).
 // Usage: tests_data_worker DATABASE EMPLOYEE_ID CHANGES. Exit code 0 when nothing failed; any
 // error is written to stderr.
+//
+// Other workstations for the tests of what one workstation does to another (see Roles below):
+//   tests_data_worker hold-exclusive DATABASE   holds the file's exclusive lock
+//   tests_data_worker hold-write DATABASE       holds the write lock, as a workstation saving
+//   tests_data_worker hold-open DATABASE        is connected, as an idle workstation
+//   tests_data_worker arrive DATABASE EMPLOYEE_ID   reads the board, then marks the employee In
+// Each prints "ready" once it stands, waits for a line (or the end) on its input, prints "done"
+// after its last step and exits.
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "board/BoardStore.h"
 #include "data/fDM.h"
@@ -29,10 +41,87 @@ void ToggleStatus(TDM& dm, qint64 id) {
     row.Comment = row.In ? QString() : QStringLiteral("out");
     SaveRowStatus(dm, row, BoardKind::Employees, Layout);
 }
+
+QString ConnectionStringFor(const char* path) {
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QString::fromLocal8Bit(path) +
+           ";Mode = ReadWrite;Persist Security Info=False";
+}
+
+void Stand() {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+void Done() {
+    std::printf("done\n");
+    std::fflush(stdout);
+}
+
+// Holds a lock of the file through a connection of its own until told to let go.
+int HoldLock(const char* path, const char* begin) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "UPDATE users SET last_out=last_out", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    Stand();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    Done();
+    return 0;
+}
+
+int Roles(int argc, char** argv) {
+    const std::string role = argv[1];
+    if (role == "hold-exclusive") return HoldLock(argv[2], "BEGIN EXCLUSIVE");
+    if (role == "hold-write") return HoldLock(argv[2], "BEGIN IMMEDIATE");
+    TConfig config;
+    config.ConnectionString = ConnectionStringFor(argv[2]);
+    TDM dm(config);
+    if (!dm.ConnectToDB()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dm.ErrorDetail));
+        return 1;
+    }
+    if (role == "hold-open") {
+        Stand();
+    } else if (role == "arrive" && argc == 4) {
+        // The board was loaded while the employee was out; the click on In comes later.
+        const qint64 id = QByteArray(argv[3]).toLongLong();
+        const QList<BoardRow> rows = LoadBoardRows(dm, BoardKind::Employees, Layout);
+        const auto shown = std::find_if(rows.begin(), rows.end(), [id](const BoardRow& r) { return r.RecordId == id; });
+        if (shown == rows.end() || shown->In) throw AppError(QStringLiteral("The board does not show %1 out.").arg(id));
+        BoardRow row = *shown;
+        Stand();
+        row.In = true;
+        row.SlotCol = -1;
+        row.DateBack = QDate();
+        row.TimeLeft = QTime();
+        row.Comment.clear();
+        SaveRowStatus(dm, row, BoardKind::Employees, Layout);
+    } else {
+        std::fprintf(stderr, "unknown role %s\n", argv[1]);
+        return 2;
+    }
+    Done();
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    static const QByteArrayList roles{"hold-exclusive", "hold-write", "hold-open", "arrive"};
+    if (argc >= 3 && roles.contains(QByteArray(argv[1]))) {
+        try {
+            return Roles(argc, argv);
+        } catch (const AppError& error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+            return 1;
+        }
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: tests_data_worker DATABASE EMPLOYEE_ID CHANGES\n");
         return 2;

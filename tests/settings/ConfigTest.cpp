@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <optional>
 
+#include "FileRights.h"
 #include "ScriptedPrompts.h"
 #include "SettingsFiles.h"
 #include "TestServices.h"
@@ -124,16 +125,18 @@ TEST_F(ConfigTest, ChoosesTheDataFolderFirstMatchWins) {
         bool databaseInDataSubFolder;
         std::optional<QString> storedDataPath;  // "{root}" stands for the test's folder
         QString expected;                       // "{machine}" stands for MachineDataPath
+        DataPathOrigin origin;
     } cases[] = {
-        {"program folder", true, false, "{root}/elsewhere/", "{root}/app/"},
-        {"program folder before Data", true, true, "{root}/elsewhere/", "{root}/app/"},
-        {"Data sub-folder", false, true, "{root}/elsewhere/", "{root}/app/Data/"},
-        {"machine file", false, false, "{root}/elsewhere/", "{root}/elsewhere/"},
-        {"machine file without separator", false, false, "{root}/elsewhere", "{root}/elsewhere/"},
-        {"empty value", false, false, "", "{machine}Presenzo/"},
-        {"backslash alone", false, false, "\\", "{machine}Presenzo/"},
-        {"slash alone", false, false, "/", "{machine}Presenzo/"},
-        {"no key", false, false, std::nullopt, "{machine}Presenzo/"},
+        {"program folder", true, false, "{root}/elsewhere/", "{root}/app/", DataPathOrigin::ProgramFolder},
+        {"program folder before Data", true, true, "{root}/elsewhere/", "{root}/app/", DataPathOrigin::ProgramFolder},
+        {"Data sub-folder", false, true, "{root}/elsewhere/", "{root}/app/Data/", DataPathOrigin::ProgramDataFolder},
+        {"machine file", false, false, "{root}/elsewhere/", "{root}/elsewhere/", DataPathOrigin::MachineSetting},
+        {"machine file without separator", false, false, "{root}/elsewhere", "{root}/elsewhere/",
+         DataPathOrigin::MachineSetting},
+        {"empty value", false, false, "", "{machine}Presenzo/", DataPathOrigin::Default},
+        {"backslash alone", false, false, "\\", "{machine}Presenzo/", DataPathOrigin::Default},
+        {"slash alone", false, false, "/", "{machine}Presenzo/", DataPathOrigin::Default},
+        {"no key", false, false, std::nullopt, "{machine}Presenzo/", DataPathOrigin::Default},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +154,7 @@ TEST_F(ConfigTest, ChoosesTheDataFolderFirstMatchWins) {
         config.Initialize();
         const QString expected = fill(c.expected);
         EXPECT_EQ(config.DataPath, expected);
+        EXPECT_EQ(config.DataPathFrom, c.origin);
         EXPECT_EQ(config.ReportsPath, expected + "Reports/");
         EXPECT_EQ(config.ConnectionString, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + expected +
                                                "presenzo.mdb;Mode = ReadWrite;Persist Security Info=False");
@@ -294,8 +298,12 @@ TEST_F(ConfigTest, LanguageFileLivesUnderTheMachineLanguagesFolder) {
     EXPECT_EQ(initialized()->Localizer()->LanguageFile, machineFolder() + "Languages/Deutsch.lng");
 }
 
-TEST_F(ConfigTest, BadStartTimeStopsLoadingAndLeavesLaterValues) {
-    useDataFolder("[Options]\nLanguage=Deutsch\nMinRowHeight=40\n[Scheduler]\nStartTime=half past\nInterval=15\n");
+// A mistyped time in the shared file costs that one value, never the keys after it: Security among
+// them, which would otherwise stay off and leave everything open to everyone.
+TEST_F(ConfigTest, ABadTimeIsReportedAndEveryOtherKeyIsStillRead) {
+    useDataFolder(
+        "[Options]\nLanguage=Deutsch\nMinRowHeight=40\nSecurity=1\nFontSize=12\n[Scheduler]\nStartTime=half past\n"
+        "EndTime=18:30\nInterval=15\n");
     ScopedPrompts shown;
     TConfig config;
     // Start-up goes on with a warning: one mistyped time must not stop every workstation.
@@ -307,11 +315,74 @@ TEST_F(ConfigTest, BadStartTimeStopsLoadingAndLeavesLaterValues) {
     EXPECT_TRUE(notices[0].warning);
     EXPECT_EQ(shown->messageCount(), 0);
     EXPECT_EQ(config.Language, "Deutsch");
-    EXPECT_EQ(config.SchedInterval, 60);
-    EXPECT_EQ(config.MinRowHeight, 24);
-    EXPECT_TRUE(config.AdminLoggedIn);
-    // Loading the shared file on its own still reports the error to its caller.
+    EXPECT_EQ(config.StartTime, QTime(9, 0));
+    EXPECT_EQ(config.EndTime, QTime(18, 30));
+    EXPECT_EQ(config.SchedInterval, 15);
+    EXPECT_EQ(config.MinRowHeight, 40);
+    EXPECT_EQ(config.Font.pointSize(), 12);
+    EXPECT_TRUE(config.Security);
+    EXPECT_FALSE(config.AdminLoggedIn);
+    // Loading the shared file on its own still reports the error to its caller, after reading
+    // everything else; the bad time keeps the value it had.
+    config.StartTime = QTime(7, 0);
+    config.MinRowHeight = 0;
     EXPECT_THROW(config.LoadOptions(), ConversionError);
+    EXPECT_EQ(config.StartTime, QTime(7, 0));
+    EXPECT_EQ(config.MinRowHeight, 40);
+}
+
+// A shared file that exists but cannot be read: Security cannot be known, so it is on and nobody
+// is logged in, and the warning says so.
+TEST_F(ConfigTest, AnUnreadableSharedFileTurnsSecurityOn) {
+    const QString data = useDataFolder("[Options]\nSecurity=0\n");
+    TConfig config;
+    {
+        ScopedMode closed(data + "Presenzo.ini", 0);
+        ScopedOrdinaryFileRights rights;
+        config.Initialize();
+    }
+    EXPECT_TRUE(config.Security);
+    EXPECT_FALSE(config.AdminLoggedIn);
+    const QList<SettingsNotice> notices = config.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].warning);
+    EXPECT_TRUE(notices[0].text.contains(data + "Presenzo.ini")) << notices[0].text.toStdString();
+    EXPECT_TRUE(notices[0].text.endsWith(
+        "Security stays on and nobody is logged in until the shared settings file can be read."));
+
+    // Someone logged in keeps their state when a later load fails.
+    config.LoginID = "3";
+    config.AdminLoggedIn = true;
+    {
+        ScopedMode closed(data + "Presenzo.ini", 0);
+        ScopedOrdinaryFileRights rights;
+        EXPECT_THROW(config.LoadOptions(), FileError);
+    }
+    EXPECT_TRUE(config.Security);
+    EXPECT_TRUE(config.AdminLoggedIn);
+    // Readable again: the stored switch counts.
+    EXPECT_NO_THROW(config.LoadOptions());
+    EXPECT_FALSE(config.Security);
+}
+
+// An unreadable user file is reported once; the window's placement and column widths are then
+// neither read from it nor written back over it.
+TEST_F(ConfigTest, AnUnreadableUserFileIsNoticedOnce) {
+    writeIni(userFile(), "[MainGrid]\nCol0=40\n");
+    TConfig config;
+    {
+        ScopedMode closed(userFile(), 0);
+        ScopedOrdinaryFileRights rights;
+        config.Initialize();
+    }
+    EXPECT_FALSE(config.UserIniReadable);
+    EXPECT_FALSE(config.LoadGridSizes);
+    const QList<SettingsNotice> notices = config.TakeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].caption, "Write error");
+    config.LoadUserOptions();
+    EXPECT_TRUE(config.UserIniReadable);
+    EXPECT_TRUE(config.LoadGridSizes);
 }
 
 TEST_F(ConfigTest, EveryStoredFieldSurvivesSaveAndLoad) {

@@ -5,9 +5,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ScriptedPrompts.h"
 #include "TestServices.h"
+#include "platform/PrivateFolder.h"
+#include "platform/RealServices.h"
 #include "util/Errors.h"
 #include "util/Files.h"
 
@@ -143,6 +149,28 @@ TEST_F(FilesTest, DeleteMatchingFilesDeletesOnlyWhatTheMaskNames) {
     EXPECT_TRUE(QFileInfo(path("_TC6.html")).isDir());
 }
 
+// A link planted under a matching name is removed as a link: neither what it points to nor its
+// rights are touched.
+TEST_F(FilesTest, DeleteMatchingFilesNeverFollowsALink) {
+    QTemporaryDir elsewhere;
+    const QString victim = QDir(elsewhere.path()).filePath("victim.txt");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    QFile::setPermissions(victim, QFileDevice::ReadOwner);
+    ASSERT_TRUE(QFile::link(victim, path("_TC7.html")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), path("_TC8.html")));
+
+    DeleteMatchingFiles(folder(), "_TC*.html");
+
+    EXPECT_FALSE(QFileInfo(path("_TC7.html")).isSymLink());
+    EXPECT_EQ(read(victim), "keep");
+    EXPECT_EQ(QFile::permissions(victim) & (QFileDevice::WriteOwner | QFileDevice::ReadOwner), QFileDevice::ReadOwner);
+    EXPECT_TRUE(QFileInfo(elsewhere.path()).isDir());
+}
+
 TEST_F(FilesTest, DeleteMatchingFilesWithoutAFolderDeletesNothing) {
     write("_TC1.html", "x");
     const QString previous = QDir::currentPath();
@@ -254,4 +282,56 @@ TEST_F(FilesTest, CopyMissingFilesFillsGapsAndNeverReplaces) {
     EXPECT_FALSE(QFileInfo::exists(path("office/presenzo.mdb")));
 
     EXPECT_FALSE(CopyMissingFiles(path("no-such-folder"), path("office")));
+}
+
+namespace {
+unsigned modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+}  // namespace
+
+// The program's temporary folder is the user's own (mode 0700); whatever someone else put at its
+// usual name (a link, an open folder, a folder of another user) is passed over, never used.
+TEST(PrivateFolderTest, IsMadeClosedAndNeverTakenOverFromSomeoneElse) {
+    QTemporaryDir parent;
+    const QString made = platform::PrivateFolderUnder(parent.path(), "presenzo-1");
+    EXPECT_EQ(made, parent.path() + "/presenzo-1");
+    EXPECT_EQ(modeOf(made), 0700u);
+    EXPECT_EQ(platform::PrivateFolderUnder(parent.path(), "presenzo-1"), made);  // kept from run to run
+
+    QTemporaryDir attacker;
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> plant;
+    };
+    const QList<Case> cases = {
+        {"a link", [&](const QString& at) { QFile::link(attacker.path(), at); }},
+        {"an open folder",
+         [](const QString& at) {
+             QDir().mkpath(at);
+             ::chmod(QFile::encodeName(at).constData(), 0777);
+         }},
+        {"a folder of another user",
+         [](const QString& at) {
+             QDir().mkpath(at);
+             ::chmod(QFile::encodeName(at).constData(), 0700);
+             if (::chown(QFile::encodeName(at).constData(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give away";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString usual = parent.path() + "/" + c.name;
+        c.plant(usual);
+        const QString folder = platform::PrivateFolderUnder(parent.path(), c.name);
+        ASSERT_FALSE(folder.isEmpty());
+        EXPECT_NE(folder, usual);
+        EXPECT_TRUE(platform::IsPrivateFolder(folder));
+        EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    }
+    EXPECT_TRUE(QDir(attacker.path()).isEmpty());
+
+    const QString temp = platform::RealSystem().tempFolder();
+    EXPECT_TRUE(platform::IsPrivateFolder(temp)) << temp.toStdString();
+    EXPECT_NE(QDir(temp), QDir(QDir::tempPath()));
 }

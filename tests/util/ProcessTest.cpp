@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 
 #include "TestServices.h"
 #include "platform/RunningMarker.h"
@@ -26,4 +28,27 @@ TEST(RunningMarkerTest, IsVisibleExactlyWhileHeld) {
         EXPECT_TRUE(second.isHeld());
     }
     EXPECT_FALSE(platform::RunningMarker::exists(name));
+}
+
+// The marker is a file of that name held with a lock: visible while held, and released by the
+// system when the holder ends, even by a crash (a kill leaves it no chance to clean up).
+TEST(RunningMarkerTest, IsReleasedWhenItsHolderIsKilled) {
+    const QString name = QString("PresenzoMarkerKill-%1").arg(QCoreApplication::applicationPid());
+    QProcess holder;
+    holder.start(MARKER_HOLDER_PATH, {name});
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    EXPECT_EQ(holder.readAllStandardOutput(), "held\n");
+    EXPECT_TRUE(platform::RunningMarker::exists(name));
+    const QStringList files = platform::RunningMarker::markerFiles(name);
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), name);
+    EXPECT_TRUE(QFileInfo(files[0]).isFile());
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_FALSE(platform::RunningMarker::exists(name));
+    platform::RunningMarker next(name);
+    EXPECT_TRUE(next.isHeld());
+    EXPECT_TRUE(platform::RunningMarker::exists(name));
+    for (const QString& file : files) QFile::remove(file);
 }
