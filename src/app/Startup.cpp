@@ -5,6 +5,7 @@
 #include "app/PresenzoApplication.h"
 #include "app/fMain.h"
 #include "app/fSplash.h"
+#include "board/BoardPage.h"
 #include "data/fDM.h"
 #include "platform/RunningMarker.h"
 #include "widgets/WidgetPrompts.h"
@@ -34,9 +35,14 @@ int RunPresenzo(int argc, char** argv) {
     }
     splash.reset();
 
-    if (!dm->ConnectToDB()) form->showConnectionFailure();
+    // The window comes first: a database another workstation holds locked is waited for with the
+    // window up, saying so. With security on, nobody works at the board before logging in; a
+    // log-in cancelled here closes the window and so ends the program (hence inside the event loop).
     form->show();
-    form->LoginAtStart();
+    QObject::connect(&form->page(), &BoardPage::startFinished, form.get(), [window = form.get()](bool connected) {
+        if (connected) window->LoginAtStart();
+    });
+    form->page().startConnecting();
     const int exitCode = PresenzoApplication::exec();
 
     // The data module goes first: it writes the exit record while the settings still exist.

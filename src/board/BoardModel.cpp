@@ -84,8 +84,14 @@ QModelIndex BoardModel::findText(const QString& text) const {
     return {};
 }
 
+void BoardModel::setReadOnly(bool readOnly) {
+    if (readOnly == m_readOnly) return;
+    m_readOnly = readOnly;
+    if (!m_rows.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 bool BoardModel::canEdit(int r, int col) const {
-    if (r < 0 || r >= m_rows.size()) return false;
+    if (m_readOnly || r < 0 || r >= m_rows.size()) return false;
     return CanEditBoardCell(SecurityStateOf(m_config), m_rows[r], col, m_layout);
 }
 

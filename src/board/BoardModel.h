@@ -39,8 +39,11 @@ public:
     // column first and then down each following column. Invalid when nothing matches.
     QModelIndex findText(const QString& text) const;
 
-    // The editing rule: whether the user may change this cell.
+    // The editing rule: whether the user may change this cell. Nothing on a read-only board (a
+    // database that can be read but not changed).
     bool canEdit(int r, int col) const;
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -75,4 +78,5 @@ private:
     QStringList m_headers;
     QList<BoardRow> m_rows;
     int m_highlighted = -1;
+    bool m_readOnly = false;
 };

@@ -1,5 +1,6 @@
 #include "board/BoardPage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,8 +23,10 @@
 #include "board/HoursPage.h"
 #include "board/NewDatabaseDialog.h"
 #include "data/Administration.h"
+#include "data/ConnectionReport.h"
 #include "data/DataFns.h"
-#include "data/Schema.h"
+#include "data/DatabaseFile.h"
+#include "data/StartConnection.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
@@ -77,6 +80,7 @@ BoardPage::BoardPage(TConfig& config, QWidget* parent) : QWidget(parent), m_conf
     connect(cboEmployee, &QComboBox::editTextChanged, this, &BoardPage::cboEmployeeChange);
     connect(pnlConnectionError->btnChooseDataFolder, &QPushButton::clicked, this, &BoardPage::btnChooseDataFolderClick);
     connect(pnlConnectionError->btnCreateDatabase, &QPushButton::clicked, this, &BoardPage::btnCreateDatabaseClick);
+    connect(pnlConnectionError->btnRetry, &QPushButton::clicked, this, &BoardPage::btnRetryClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,20 +110,40 @@ void BoardPage::saveColumnWidths() const {
     SaveGridColumnWidths(grdBoard->horizontalHeader(), m_config.UserIniFile, TConfig::MainGridSection);
 }
 
-void BoardPage::showWarning(const QString& text) { ShowMessageBox(text, mb::MB_ICONWARNING); }
+// One warning at a time: a box open already (its own event loop lets timers and further saves
+// run) is not buried under more of the same.
+void BoardPage::showWarning(const QString& text) {
+    if (m_warningOpen) return;
+    m_warningOpen = true;
+    ShowMessageBox(text, mb::MB_ICONWARNING);
+    m_warningOpen = false;
+}
 
 void BoardPage::showConnectionError(const QString& text) { pnlConnectionError->showText(text); }
 
 void BoardPage::showConnectionFailure() {
     if (!m_dm) return;
-    QString text = m_dm->ErrorMsg;
-    if (!m_dm->ErrorDetail.isEmpty()) text += QStringLiteral("\n") + m_dm->ErrorDetail.trimmed();
-    showConnectionError(text);
+    pnlConnectionError->showReport(DescribeConnectionProblem(m_config, m_dm->Problem, m_dm->ErrorDetail));
+}
+
+void BoardPage::startConnecting(int totalWaitMs) {
+    if (!m_dm) return;
+    delete m_starting;
+    m_starting = new StartConnection(*m_dm, this);
+    m_starting->setTimes(totalWaitMs, StartConnection::DefaultTryMs, StartConnection::DefaultPauseMs);
+    connect(m_starting, &StartConnection::waiting, this,
+            [this] { pnlConnectionError->showWaiting(WaitingForDatabaseText(m_config)); });
+    connect(m_starting, &StartConnection::finished, this, [this](bool connected) {
+        if (!connected) showConnectionFailure();
+        emit startFinished(connected);
+    });
+    m_starting->start();
 }
 
 void BoardPage::hideConnectionError() { pnlConnectionError->hide(); }
 
 void BoardPage::RefreshControls() {
+    board->setReadOnly(m_dm && m_dm->ReadOnly);
     grdBoard->setFont(m_config.Font);
     grdBoard->setRowHeight(m_config.MinRowHeight);
     Timer1->setInterval(m_config.RefreshRate * 1000);
@@ -304,7 +328,16 @@ void BoardPage::AdvGlowButton6Click() {
 void BoardPage::SaveRowStatus(int r) {
     if (LoadingGrid || !m_dm || r < 0 || r >= board->rowCount()) return;
     try {
+        // A save waits a few seconds at most for another workstation's lock.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct RestoreCursor {
+            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+        } restore;
         ::SaveRowStatus(*m_dm, board->row(r), m_view, board->layout());
+    } catch (const RowGoneError& error) {
+        // Deleted on another workstation: the board shows what the database holds now.
+        showWarning(error.message());
+        QTimer::singleShot(0, this, &BoardPage::LoadBoard);
     } catch (const AppError& error) {
         showWarning(error.message());
     }
@@ -329,34 +362,46 @@ void BoardPage::btnChooseDataFolderClick() {
     if (folder.isEmpty()) return;
     m_config.UseDataPath(folder);
     if (!m_config.SaveMachineOptions()) return ShowSettingsNotices(m_config, this);
-    if (m_dm && !m_dm->ConnectToDB()) showConnectionFailure();
+    connectAgain();
 }
 
+void BoardPage::btnRetryClick() { connectAgain(); }
+
+void BoardPage::connectAgain() {
+    if (!m_dm) return;
+    delete m_starting;
+    m_starting = nullptr;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool connected = m_dm->ConnectToDB();
+    QApplication::restoreOverrideCursor();
+    if (!connected) showConnectionFailure();
+}
+
+// Offered only for a missing file or one that is no database of ours; the file is looked at again
+// before anything is moved, so a file that has become usable, is locked or is open on another
+// workstation stays where it is.
 void BoardPage::btnCreateDatabaseClick() {
-    const QString path = m_config.DataPath + QStringLiteral("presenzo.mdb");
+    QString path = DataSourceOf(m_config.ConnectionString);
+    if (path.isEmpty()) path = m_config.DataPath + QStringLiteral("presenzo.mdb");
     if (QFileInfo::exists(path)) {
         const QString question =
-            tr("%1 already exists but cannot be used as it is. Replace it with a new, empty database? "
-               "The old file is kept as %1.bak.")
-                .arg(QDir::toNativeSeparators(path));
+            tr("%1 cannot be used as it is. Make a new, empty database in its place? The old "
+               "file is kept as %2.")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(FreeBackupName(path)));
         if (ConfirmMessage(question, mb::MB_YESNO) != mb::IDYES) return;
-        if (m_dm) m_dm->CloseConnection();
-        QFile::remove(path + QStringLiteral(".bak"));
-        if (!QFile::rename(path, path + QStringLiteral(".bak"))) {
-            showWarning(tr("Could not rename %1.").arg(QDir::toNativeSeparators(path)));
-            return;
-        }
     }
     NewDatabaseDialog account(this);
     if (account.exec() != QDialog::Accepted) return;
+    if (m_dm) m_dm->CloseConnection();
     try {
-        QDir().mkpath(m_config.DataPath);
-        CreateDatabaseWithAdministrator(path, account.administratorName(), account.password());
+        CreateNewDatabase(path, [&](const QString& newPath) {
+            CreateDatabaseWithAdministrator(newPath, account.administratorName(), account.password());
+        });
     } catch (const AppError& error) {
         showWarning(error.message());
         return;
     }
     // A new data folder gets what the program ships with: templates, reports, languages, settings.
     CopyMissingFiles(m_config.ShippedDataPath, m_config.DataPath, {QStringLiteral("presenzo.mdb")});
-    if (m_dm && !m_dm->ConnectToDB()) showConnectionFailure();
+    connectAgain();
 }

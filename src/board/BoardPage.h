@@ -14,6 +14,7 @@ class ConnectionBar;
 class QComboBox;
 class QTimer;
 class SlotCaptionBar;
+class StartConnection;
 class TConfig;
 class TDM;
 
@@ -53,13 +54,18 @@ public:
     // The finder: highlights the first row with a cell that contains the text.
     void cboEmployeeChange(const QString& text);
 
+    // Connects at start without holding the window: while the database is locked the board area
+    // says it waits for it, and after a bounded wait the bar tells why it could not be opened.
+    // startFinished tells how it ended.
+    void startConnecting(int totalWaitMs = 30000);
     // Why the database could not be opened, with the ways out, above the board.
     void showConnectionError(const QString& text);
     void hideConnectionError();
-    // The data module's failure text, with the reason behind it.
+    // The data module's failure in plain words (which file, where, why), with the store's text.
     void showConnectionFailure();
     void btnChooseDataFolderClick();
     void btnCreateDatabaseClick();
+    void btnRetryClick();
 
     void Timer1Timer();
     // Writes the schedule page; a page that cannot be written is reported once.
@@ -98,6 +104,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+signals:
+    // The connection at start is made (true) or given up (false; the bar says why).
+    void startFinished(bool connected);
+
 private:
     enum class Reload { ByUser, ByTimer, ByChange };
 
@@ -106,8 +116,11 @@ private:
     void restoreCurrentCell(qint64 recordId, int col);
     void applyColumnWidths();
     void showWarning(const QString& text);
+    void connectAgain();
 
     TConfig& m_config;
+    StartConnection* m_starting = nullptr;
+    bool m_warningOpen = false;
     TDM* m_dm = nullptr;
     BoardKind m_view = BoardKind::Employees;
     bool m_reloading = false;

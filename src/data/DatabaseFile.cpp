@@ -157,7 +157,7 @@ QString FreeBackupName(const QString& Path) {
     }
 }
 
-QString CreateNewDatabase(const QString& Path) {
+QString CreateNewDatabase(const QString& Path, const std::function<void(const QString&)>& Make) {
     QString detail;
     const DatabaseProblem problem = ProbeDatabaseFile(Path, &detail);
     if (!MayCreateDatabase(problem)) throw AppError(refusal(problem, Path, detail));
@@ -179,6 +179,11 @@ QString CreateNewDatabase(const QString& Path) {
         backup = FreeBackupName(Path);
         moveAside(Path, backup, true);
     }
-    CreateDatabaseFile(Path);
+    try {
+        Make(Path);
+    } catch (...) {
+        if (!backup.isEmpty() && !anyExists(Path)) moveAside(backup, Path, true);
+        throw;
+    }
     return backup;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+#include "data/Schema.h"
 
 // Why the database file could not be used. The connection keeps it beside the store's own text,
 // and a new database may be made only for a file that is missing or is no database of ours.
@@ -40,9 +43,13 @@ QString FreeBackupName(const QString& Path);
 // The journal files the store keeps beside a database file, by suffix.
 const QStringList& JournalSuffixes();
 
-// Makes a new, empty database at Path. A file already there is first looked at again: unless it
-// is missing or no database of ours, nothing is done and AppError says why. It is then moved
-// aside, with its journal files, under FreeBackupName(); never while another process (another
-// workstation) has it open, and never over an earlier backup. Returns the backup's name, or an
-// empty text when there was no file. Throws AppError, FileError or DatabaseError.
-QString CreateNewDatabase(const QString& Path);
+// Makes a new database at Path with Make (by default an empty one). A file already there is
+// first looked at again: unless it is missing or no database of ours, nothing is done and AppError
+// says why. It is then moved aside, with its journal files, under FreeBackupName(); never while
+// another process (another workstation) has it open, and never over an earlier backup. When Make
+// fails, the old file goes back to its place. Returns the backup's name, or an empty text when
+// there was no file. Throws AppError, FileError or DatabaseError.
+QString CreateNewDatabase(const QString& Path,
+                          const std::function<void(const QString&)>& Make = [](const QString& path) {
+                              CreateDatabaseFile(path);
+                          });

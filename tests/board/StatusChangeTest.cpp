@@ -335,9 +335,10 @@ TEST_F(StatusChangeTest, AFailedConnectionIsShownAboveTheBoardAndANewDatabaseCan
     broken.close();
     start();
     EXPECT_TRUE(form->pnlConnectionError->isVisible());
-    EXPECT_TRUE(form->lblConnectionError->text().startsWith("Could not connect to"));
-    EXPECT_TRUE(form->lblConnectionError->text().contains("not a database"))
+    EXPECT_TRUE(form->lblConnectionError->text().startsWith("The file " + QDir::toNativeSeparators(dbPath())));
+    EXPECT_TRUE(form->lblConnectionError->text().contains("is not a database Presenzo can read"))
         << form->lblConnectionError->text().toStdString();
+    EXPECT_FALSE(form->lblConnectionError->text().contains("Provider"));
     EXPECT_EQ(board().rowCount(), 0);
 
     // What the program ships with lands in the data folder, without replacing what is there.

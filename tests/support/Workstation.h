@@ -6,9 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Another workstation as a real process (tests_data_worker in one of its roles) on the test's
-// database file. It stands (holding its lock, its connection, its loaded board) from start()
-// until go(), then does its last step and ends.
+// Another workstation as a real process (tests_data_worker in one of its roles; the test program
+// defines DATA_WORKER_PATH) on the test's database file. It stands (holding its lock, its
+// connection, its loaded board) from start() until go(), then does its last step and ends.
 class Workstation {
 public:
     Workstation(const QString& role, const QStringList& arguments) {
