@@ -49,7 +49,6 @@ const QStringList& JournalSuffixes();
 // another process (another workstation) has it open, and never over an earlier backup. When Make
 // fails, the old file goes back to its place. Returns the backup's name, or an empty text when
 // there was no file. Throws AppError, FileError or DatabaseError.
-QString CreateNewDatabase(const QString& Path,
-                          const std::function<void(const QString&)>& Make = [](const QString& path) {
-                              CreateDatabaseFile(path);
-                          });
+QString CreateNewDatabase(
+    const QString& Path,
+    const std::function<void(const QString&)>& Make = [](const QString& path) { CreateDatabaseFile(path); });

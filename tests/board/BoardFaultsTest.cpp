@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
 #include <functional>
 
 #include "BoardFixture.h"
@@ -7,6 +10,7 @@
 #include "Workstation.h"
 #include "board/BoardPage.h"
 #include "board/ConnectionBar.h"
+#include "board/NewDatabaseDialog.h"
 #include "data/Store.h"
 #include "settings/Config.h"
 
@@ -26,6 +30,18 @@ public:
         return ScriptedPrompts::messageBox(owner, text, caption, flags);
     }
 };
+
+// Names the first administrator in the dialog that a new database asks for, once it opens.
+void nameTheAdministrator() {
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<NewDatabaseDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->edtName, "Office Chief");
+        QTest::keyClicks(dialog->edtPassword, "pass phrase");
+        QTest::keyClicks(dialog->edtConfirm, "pass phrase");
+        QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+}
 
 class BoardFaultsTest : public BoardFixture {
 protected:
@@ -170,6 +186,7 @@ TEST_F(BoardFaultsTest, TheConnectionBarSpeaksPlainlyAboutAMissingFile) {
     for (const QString& jargon : {"Provider", "Jet", "database server", "connection string"})
         EXPECT_FALSE((barText() + barDetail()->text()).contains(jargon, Qt::CaseInsensitive));
 
+    nameTheAdministrator();
     QTest::mouseClick(barButton("btnCreateDatabase"), Qt::LeftButton);
     EXPECT_EQ(prompts->messageCount(), 0);  // nothing to replace, nothing to ask
     EXPECT_FALSE(form->pnlConnectionError->isVisible());
@@ -193,6 +210,7 @@ TEST_F(BoardFaultsTest, ANewDatabaseKeepsEveryEarlierBackup) {
     EXPECT_TRUE(barText().contains("is not a database Presenzo can read")) << barText().toStdString();
     ASSERT_TRUE(barButton("btnCreateDatabase")->isVisible());
     prompts->answers.enqueue(mb::IDYES);
+    nameTheAdministrator();
     QTest::mouseClick(barButton("btnCreateDatabase"), Qt::LeftButton);
     ASSERT_EQ(prompts->messageCount(), 1);
     EXPECT_EQ(prompts->lastMessage()->caption, "Confirmation");

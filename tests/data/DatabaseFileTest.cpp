@@ -235,6 +235,16 @@ TEST_F(DatabaseFileTest, ANewDatabaseKeepsTheOldFileAndItsJournalUnderAFreeBacku
     EXPECT_EQ(RawDb(path()).value("PRAGMA integrity_check").toString(), "ok");
 }
 
+TEST_F(DatabaseFileTest, WhenTheNewDatabaseCannotBeMadeTheOldFileGoesBack) {
+    writeFile(path(), QByteArray(2048, 'x'));
+    writeFile(path() + "-journal", "old journal");
+    EXPECT_THROW(CreateNewDatabase(path(), [](const QString&) { throw AppError("disk full"); }), AppError);
+    EXPECT_EQ(readFile(path()), QByteArray(2048, 'x'));
+    EXPECT_EQ(readFile(path() + "-journal"), "old journal");
+    EXPECT_FALSE(QFile::exists(path() + ".bak"));
+    EXPECT_FALSE(QFile::exists(path() + ".bak-journal"));
+}
+
 TEST_F(DatabaseFileTest, ANewDatabaseWhereThereIsNoneLeavesNoBackup) {
     // A journal without its file would be rolled back into the new database: it goes aside.
     writeFile(path() + "-journal", "orphan");
