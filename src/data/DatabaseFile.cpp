@@ -89,14 +89,16 @@ const QStringList& JournalSuffixes() {
     return suffixes;
 }
 
-bool HasDatabaseHeader(const QString& Path, bool* Readable) {
+bool IsDatabaseStart(const QByteArray& Start) {
     static const QByteArray magic("SQLite format 3", 16);
+    return Start.isEmpty() || Start.startsWith(magic);
+}
+
+bool HasDatabaseHeader(const QString& Path, bool* Readable) {
     QFile file(Path);
     const bool opened = file.open(QIODevice::ReadOnly);
     if (Readable) *Readable = opened;
-    if (!opened) return false;
-    const QByteArray start = file.read(magic.size());
-    return start.isEmpty() || start == magic;
+    return opened && IsDatabaseStart(file.read(16));
 }
 
 DatabaseProblem ProblemOfStoreCode(int ResultCode) {

@@ -24,6 +24,8 @@ enum class DatabaseProblem {
 // journal back, deleting one it finds useless) happens to a file that is no database. False, with
 // Readable false, when the file cannot be read at all.
 bool HasDatabaseHeader(const QString& Path, bool* Readable = nullptr);
+// Whether Start, the first bytes of a file, begin as every database of the store does.
+bool IsDatabaseStart(const QByteArray& Start);
 
 // The problem a store result code stands for (extended codes are understood).
 DatabaseProblem ProblemOfStoreCode(int ResultCode);

@@ -176,13 +176,15 @@ bool TDM::Connect() {
     }
     if (file.isDir())
         return FailConnect(DatabaseProblem::Unreadable, tr("unable to open database file: it is a folder"));
-    bool readable = false;
-    if (!HasDatabaseHeader(path, &readable))
-        return readable ? FailConnect(DatabaseProblem::NotADatabase, tr("file is not a database"))
-                        : FailConnect(DatabaseProblem::Unreadable, tr("unable to open database file"));
     // Taken before the store opens the file, so that nobody renames it in between.
     if (m_useMark.take(path) == platform::FileUseMark::Result::Refused)
         return FailConnect(DatabaseProblem::Locked, tr("another workstation is replacing the file"));
+    // A file that is no database is not handed to the store, which would act on a journal beside it.
+    bool readable = true;
+    const bool database = m_useMark.held() ? IsDatabaseStart(m_useMark.head(16)) : HasDatabaseHeader(path, &readable);
+    if (!database)
+        return readable ? FailConnect(DatabaseProblem::NotADatabase, tr("file is not a database"))
+                        : FailConnect(DatabaseProblem::Unreadable, tr("unable to open database file"));
 
     QSqlDatabase db = DB();
     db.setDatabaseName(ExistingFileUri(path));

@@ -63,6 +63,14 @@ void FileUseMark::release() {
     m_descriptor = -1;
 }
 
+QByteArray FileUseMark::head(qint64 Size) const {
+    if (m_descriptor < 0 || Size <= 0) return {};
+    QByteArray bytes(Size, Qt::Uninitialized);
+    const ssize_t read = ::pread(m_descriptor, bytes.data(), size_t(Size), 0);
+    bytes.resize(read > 0 ? qsizetype(read) : 0);
+    return bytes;
+}
+
 ExclusiveFileUse::ExclusiveFileUse(const QString& Path) {
     m_descriptor = openFile(Path, O_RDWR);
     if (m_descriptor >= 0) {
@@ -94,6 +102,7 @@ ExclusiveFileUse::~ExclusiveFileUse() {
 FileUseMark::~FileUseMark() = default;
 FileUseMark::Result FileUseMark::take(const QString&) { return Result::Unsupported; }
 void FileUseMark::release() {}
+QByteArray FileUseMark::head(qint64) const { return {}; }
 ExclusiveFileUse::ExclusiveFileUse(const QString&) : m_acquired(true) {}
 ExclusiveFileUse::~ExclusiveFileUse() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -26,6 +27,9 @@ public:
     Result take(const QString& Path);
     void release();
     bool held() const { return m_descriptor >= 0; }
+    // The first Size bytes of the marked file, read through the mark's own descriptor (so that no
+    // other descriptor of the file is opened and closed while the store may hold locks on it).
+    QByteArray head(qint64 Size) const;
 
 private:
     int m_descriptor = -1;
