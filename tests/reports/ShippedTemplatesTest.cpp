@@ -130,20 +130,20 @@ TEST_F(ShippedTemplatesTest, HoursWorkedShowsEveryEmployeesWholeHours) {
 TEST_F(ShippedTemplatesTest, EmployeeListShowsWhereEachOneIsAndTheirPeriod) {
     const QString text = words(run("Employee List.fr3", QDate(2026, 3, 1), kToday));
     EXPECT_TRUE(text.contains("15 employees")) << text.toStdString();
-    const qint64 alice = employeeId("Alice Moretti");
-    const QList<Interval> month = of(alice, QDate(2026, 3, 1), kToday);
+    const qint64 grace = employeeId("Grace Lindqvist");
+    const QList<Interval> month = of(grace, QDate(2026, 3, 1), kToday);
     std::set<QDate> days;
     for (const Interval& i : month) days.insert(i.in.date());
     const QString dateBack =
-        DaysToDate(value("SELECT date_back FROM employees WHERE id=" + QString::number(alice)).toDouble())
+        DaysToDate(value("SELECT date_back FROM employees WHERE id=" + QString::number(grace)).toDouble())
             .toString("dd/MM/yyyy");
-    EXPECT_TRUE(text.contains(QString("Alice Moretti Out %1 On holiday %2 %3 %4")
+    EXPECT_TRUE(text.contains(QString("Grace Lindqvist Out %1 On holiday %2 %3 %4")
                                   .arg(dateBack)
                                   .arg(days.size())
                                   .arg(FormatDecimal(hours(month)))
                                   .arg(month.last().in.date().toString("dd/MM/yyyy"))))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("Ben Okafor In"));
+    EXPECT_TRUE(text.contains("Alice Moretti In"));
     expectNoMessages();
 }
 
