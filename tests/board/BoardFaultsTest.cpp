@@ -58,6 +58,7 @@ TEST_F(BoardFaultsTest, ARowDeletedElsewhereIsNotSavedAndTheBoardReloads) {
     addEmployee("Bruno", true);
     start();
     sql("DELETE FROM employees WHERE id=?", {anna});
+    prompts->expectMessages(1);
     click(rowOf("Anna"), OutCol);
     ASSERT_NE(prompts->lastMessage(), nullptr);
     EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
@@ -77,6 +78,7 @@ TEST_F(BoardFaultsTest, ASaveWaitsBrieflyForAnotherWorkstationThenSaysTheDatabas
     ASSERT_TRUE(other.start());
     QElapsedTimer clock;
     clock.start();
+    prompts->expectMessages(1);
     click(rowOf("Anna"), OutCol);
     EXPECT_LT(clock.elapsed(), 3 * TStore::InteractiveWaitMs);
     ASSERT_NE(prompts->lastMessage(), nullptr);
@@ -99,6 +101,7 @@ TEST_F(BoardFaultsTest, WarningsDoNotStackUp) {
     ReentrantPrompts* shown = owned.get();
     setPrompts(std::move(owned));
     shown->during = [&] { click(rowOf("Bruno"), OutCol); };
+    shown->expectMessages(2);
     click(rowOf("Anna"), OutCol);
     EXPECT_EQ(shown->messageCount(), 1);
     click(rowOf("Anna"), OutCol);
@@ -112,6 +115,7 @@ TEST_F(BoardFaultsTest, AReadOnlyDataFolderShowsAReadOnlyBoard) {
     addEmployee("Bruno", false, QTime(14, 0), QDate(2026, 3, 12), QTime(9, 0), "Away");
     ScopedMode readOnly(dataFolder(), 0555);
     ScopedOrdinaryFileRights rights;
+    prompts->expectMessages(1);
     start();
     EXPECT_FALSE(form->pnlConnectionError->isVisible());
     ASSERT_EQ(board().rowCount(), 2);
@@ -239,6 +243,7 @@ TEST_F(BoardFaultsTest, AnUnreadableUserSettingsFileIsSaidOnceAndTheWindowOpens)
     ScopedMode closed(userFile, 0);
     {
         ScopedOrdinaryFileRights rights;
+        prompts->expectMessages(1);
         start();
         EXPECT_EQ(prompts->messageCount(), 1) << prompts->messages().join("\n").toStdString();
         EXPECT_EQ(prompts->lastMessage()->caption, "Write error");
