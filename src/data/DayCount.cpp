@@ -4,6 +4,11 @@
 
 namespace {
 constexpr qint64 MsPerDay = 24LL * 60 * 60 * 1000;
+// About a million years either side of 1900: no stored date lies further out, and a count beyond
+// it (a damaged or foreign value) could not be cut to whole days without overflowing.
+constexpr double MaxDays = 4e8;
+
+bool IsDayCount(double days) { return std::isfinite(days) && std::fabs(days) <= MaxDays; }
 
 double Compose(qint64 wholeDays, qint64 msOfDay) {
     const double fraction = double(msOfDay) / double(MsPerDay);
@@ -37,7 +42,7 @@ double DateToDays(const QDate& Value) { return double(DayCountEpoch().daysTo(Val
 double TimeToDays(const QTime& Value) { return Compose(0, Value.msecsSinceStartOfDay()); }
 
 QDateTime DaysToDateTime(double Days) {
-    if (!std::isfinite(Days)) return {};
+    if (!IsDayCount(Days)) return {};
     const Parts parts = Split(Days);
     return QDateTime(DayCountEpoch().addDays(parts.wholeDays), QTime::fromMSecsSinceStartOfDay(int(parts.msOfDay)));
 }
@@ -45,11 +50,11 @@ QDateTime DaysToDateTime(double Days) {
 // Plain arithmetic, without a QDateTime: a local date-time would consult the time zone for every
 // value (slow when reading thousands of rows) and could move a time that falls in a DST gap.
 QDate DaysToDate(double Days) {
-    if (!std::isfinite(Days)) return {};
+    if (!IsDayCount(Days)) return {};
     return DayCountEpoch().addDays(Split(Days).wholeDays);
 }
 
 QTime DaysToTime(double Days) {
-    if (!std::isfinite(Days)) return {};
+    if (!IsDayCount(Days)) return {};
     return QTime::fromMSecsSinceStartOfDay(int(Split(Days).msOfDay));
 }

@@ -17,6 +17,8 @@ double DateToDays(const QDate& Value);
 // A time of day alone: day count 0.
 double TimeToDays(const QTime& Value);
 
+// A count that is no number or lies more than about a million years from 1900 gives an invalid
+// value.
 QDateTime DaysToDateTime(double Days);
 QDate DaysToDate(double Days);
 QTime DaysToTime(double Days);

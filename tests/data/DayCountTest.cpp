@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "data/DayCount.h"
+#include "data/SqlDialect.h"
 
 namespace {
 struct DayCase {
@@ -46,4 +49,17 @@ TEST(DayCountTest, DifferenceTimes24IsHours) {
     const QDateTime in(QDate(2026, 3, 11), QTime(9, 0));
     const QDateTime out(QDate(2026, 3, 11), QTime(11, 30));
     EXPECT_NEAR((DateTimeToDays(out) - DateTimeToDays(in)) * 24, 2.5, 1e-9);
+}
+
+// A count read from a damaged or foreign file can be any double; cutting -1e19 to whole days
+// overflowed (the SQL function Format() met it first).
+TEST(DayCountTest, CountsBeyondAnyCalendarAreNoDate) {
+    for (double days : {-1e19, 1e19, 1e300, -4.1e8, std::nan(""), HUGE_VAL}) {
+        SCOPED_TRACE(days);
+        EXPECT_FALSE(DaysToDateTime(days).isValid());
+        EXPECT_FALSE(DaysToDate(days).isValid());
+        EXPECT_FALSE(DaysToTime(days).isValid());
+        EXPECT_EQ(FormatDayCount(days, "yyyy-mm-dd"), FormatDayCount(std::nan(""), "yyyy-mm-dd"));
+    }
+    EXPECT_EQ(DaysToDate(3.9e8), DayCountEpoch().addDays(390000000));
 }
