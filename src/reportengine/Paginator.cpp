@@ -616,8 +616,10 @@ void Paginator::placeNow(BandOutput& out) {
     if (out.band->startNewPage && m_y > m_bodyTop + kEpsilon) newPage();
     if (m_y + out.height > m_limit + kEpsilon && m_y > m_bodyTop + kEpsilon) newPage();
     // Page totals count the row on the page where it starts.
-    for (auto& [agg, value] : out.pageTotals)
-        namingObject(m_aggregateOwners.value(agg), "total", agg->source(), [&] { agg->add(value); });
+    for (const auto& total : out.pageTotals) {
+        Aggregate* agg = total.first;
+        namingObject(m_aggregateOwners.value(agg), "total", agg->source(), [&] { agg->add(total.second); });
+    }
     out.pageTotals.clear();
     // A band taller than the room on a fresh page is cut into pieces, one per page.
     while (m_y + out.height > m_limit + kEpsilon && m_limit - m_y > 1.0) {
