@@ -548,6 +548,7 @@ ReportTemplate ReportTemplate::readTemplate(XmlNode root) {
         if (child.name == QLatin1String("Datasets")) {
             XmlNode m = marker(kMarkerDatasets);
             m.attributes = child.attributes;
+            m.source = child.source;
             children.append(m);
             for (const auto& item : child.children) {
                 t.m_dataSetNodes.append(item);
@@ -557,6 +558,7 @@ ReportTemplate ReportTemplate::readTemplate(XmlNode root) {
         } else if (child.name == QLatin1String("Variables")) {
             XmlNode m = marker(kMarkerVariables);
             m.attributes = child.attributes;
+            m.source = child.source;
             children.append(m);
             for (const auto& item : child.children)
                 t.variables.push_back(

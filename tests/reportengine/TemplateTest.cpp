@@ -114,7 +114,7 @@ TEST(ReportTemplate, RoundTripKeepsWhatTheEngineDoesNotUnderstand) {
     const QString saved = QString::fromUtf8(t.toXml());
     for (const char* kept :
          {"ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\"", "<Style>", "<TfrxDataPage", "Name=\" Report\"",
-          "<Highlight", "Condition=\"Value &lt; 0\"", "BarType=\"bcCode39\"", "ShowHint=\"False\"", "ColumnGap=\"0\"",
+          "<Highlight", "Condition=\"Value &#60; 0\"", "BarType=\"bcCode39\"", "ShowHint=\"False\"", "ColumnGap=\"0\"",
           "PaperSize=\"9\"", "Text=\"Line one&#13;&#10;Line two\""}) {
         EXPECT_TRUE(saved.contains(QString::fromUtf8(kept))) << kept;
     }
@@ -123,6 +123,38 @@ TEST(ReportTemplate, RoundTripKeepsWhatTheEngineDoesNotUnderstand) {
     // Element order is kept: the style and data page stay before the report page.
     EXPECT_LT(saved.indexOf("<Style>"), saved.indexOf("<TfrxReportPage"));
     EXPECT_LT(saved.indexOf("<Datasets>"), saved.indexOf("<Variables>"));
+}
+
+TEST(ReportTemplate, AnUnchangedTemplateIsWrittenBackByteForByte) {
+    const QByteArray crlf = QByteArray(kTemplate).replace("\n", "\r\n");
+    for (const QByteArray& original :
+         {QByteArray(kTemplate), crlf, "\xEF\xBB\xBF" + QByteArray(kTemplate),
+          QByteArray("<?xml version='1.0'?>\n<!-- kept -->\n<TfrxReport  A = 'x&amp;y' >\n\t<TfrxReportPage Name=\"P\">"
+                     "<!-- note --><TfrxReportTitle Name=\"T\" Height=\"20\"></TfrxReportTitle></TfrxReportPage>"
+                     "\n</TfrxReport >\n\n")}) {
+        EXPECT_EQ(ReportTemplate::fromXml(original).toXml().toStdString(), original.toStdString());
+    }
+}
+
+TEST(ReportTemplate, AnEditChangesOnlyWhatWasEdited) {
+    ReportTemplate t = ReportTemplate::fromXml(kTemplate);
+    Band& data = t.pages.front().bands[1];
+    data.objects[0].geometry.moveLeft(40);
+    data.objects[2].frame.color = QColor(255, 0, 0);
+    ReportObject added;
+    added.name = "Memo9";
+    added.geometry = QRectF(0, 0, 50, 20);
+    added.text = "new";
+    added.font = QFont("Arial");
+    added.font.setPixelSize(13);
+    t.pages.front().bands[2].objects.push_back(added);
+    QByteArray expected = kTemplate;
+    expected.replace("<TfrxMemoView Name=\"Memo2\" Left=\"0\"", "<TfrxMemoView Name=\"Memo2\" Left=\"40\"");
+    expected.replace("Frame.Typ=\"4\" Frame.Color=\"8421504\"", "Frame.Typ=\"4\" Frame.Color=\"255\"");
+    expected.replace("ReprintOnNewPage=\"True\"/>",
+                     "ReprintOnNewPage=\"True\">\n      <TfrxMemoView Name=\"Memo9\" Width=\"50\" Height=\"20\" "
+                     "Text=\"new\"/>\n    </TfrxGroupHeader>");
+    EXPECT_EQ(t.toXml().toStdString(), expected.toStdString());
 }
 
 TEST(ReportTemplate, ChangesAreSavedAndReadBack) {
