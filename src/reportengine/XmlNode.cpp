@@ -1,7 +1,7 @@
 #include "reportengine/XmlNode.h"
 
-#include <QXmlStreamReader>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 #include "reportengine/ReportError.h"
 
@@ -108,9 +108,8 @@ XmlNode readElement(Reader& reader, int depth, const XmlNode* parent, qint64 tag
                 childStart = reader.source->lastIndexOf(QLatin1Char('<'), reader.tokenEnd() - 1);
                 src->beforeChild << reader.slice(mark, childStart);
             }
-            node.children.append(readElement(reader, depth + 1,
-                                             node.hasAttribute(QStringLiteral("Name")) || !parent ? &node : parent,
-                                             childStart));
+            node.children.append(readElement(
+                reader, depth + 1, node.hasAttribute(QStringLiteral("Name")) || !parent ? &node : parent, childStart));
             if (src) mark = reader.tokenEnd();
         } else if (xml.isCharacters() && !xml.isWhitespace()) {
             node.text += xml.text();
@@ -196,7 +195,8 @@ void writeElement(QString& out, const XmlNode& node, const QString& indent) {
     for (int i = 0; i < node.children.size(); ++i) {
         QString before = childIndent;
         if (keepText && !src->beforeChild.isEmpty())
-            before = src->beforeChild.value(i, isBlank(src->beforeChild.last()) ? src->beforeChild.last() : childIndent);
+            before =
+                src->beforeChild.value(i, isBlank(src->beforeChild.last()) ? src->beforeChild.last() : childIndent);
         if (!keepText && !node.text.isEmpty() && i == 0 && src == nullptr) before = childIndent;
         out += before;
         writeElement(out, node.children[i], isBlank(before) ? before : childIndent);
@@ -205,7 +205,8 @@ void writeElement(QString& out, const XmlNode& node, const QString& indent) {
         out += src->beforeEnd;
     else if (!node.children.isEmpty())
         out += indent;
-    out += src && !wasEmpty && src->name == node.name ? src->endTag : QLatin1String("</") + node.name + QLatin1Char('>');
+    out +=
+        src && !wasEmpty && src->name == node.name ? src->endTag : QLatin1String("</") + node.name + QLatin1Char('>');
 }
 
 }  // namespace
@@ -236,9 +237,8 @@ XmlNode XmlNode::parse(const QByteArray& data) {
         }
     }
     if (xml.hasError())
-        throw ReportError(QStringLiteral("The template is not valid XML: %1 (line %2)")
-                              .arg(xml.errorString())
-                              .arg(xml.lineNumber()));
+        throw ReportError(
+            QStringLiteral("The template is not valid XML: %1 (line %2)").arg(xml.errorString()).arg(xml.lineNumber()));
     throw ReportError(QStringLiteral("The template is empty."));
 }
 

@@ -1,0 +1,658 @@
+#include "reportengine/designer/DesignDocument.h"
+
+#include <QSet>
+#include <QUndoCommand>
+#include <algorithm>
+#include <cmath>
+
+#include "reportengine/ReportError.h"
+
+namespace reportengine::designer {
+
+namespace {
+
+const char* kEmptyTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.9" DotMatrixReport="False" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10" Orientation="poPortrait"/>
+</TfrxReport>
+)";
+
+constexpr double kCaptionHeight = 18.0;
+
+int bandRank(BandKind kind) {
+    switch (kind) {
+        case BandKind::ReportTitle: return 0;
+        case BandKind::PageHeader: return 1;
+        case BandKind::Header: return 2;
+        case BandKind::GroupHeader: return 3;
+        case BandKind::MasterData: return 4;
+        case BandKind::DetailData: return 5;
+        case BandKind::GroupFooter: return 6;
+        case BandKind::Footer: return 7;
+        case BandKind::ReportSummary: return 8;
+        case BandKind::PageFooter: return 9;
+        case BandKind::Unsupported: return 4;
+    }
+    return 4;
+}
+
+double defaultBandHeight(BandKind kind) {
+    switch (kind) {
+        case BandKind::ReportTitle: return 40;
+        case BandKind::PageHeader:
+        case BandKind::Header:
+        case BandKind::GroupHeader: return 24;
+        default: return 20;
+    }
+}
+
+QString objectPrefix(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Memo: return QStringLiteral("Memo");
+        case ObjectKind::SysMemo: return QStringLiteral("SysMemo");
+        case ObjectKind::Line: return QStringLiteral("Line");
+        case ObjectKind::Shape: return QStringLiteral("Shape");
+        case ObjectKind::Picture: return QStringLiteral("Picture");
+        case ObjectKind::CheckBox: return QStringLiteral("CheckBox");
+        case ObjectKind::Unsupported: break;
+    }
+    return QStringLiteral("Object");
+}
+
+QFont defaultFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(int(DesignDocument::kDefaultFontPixels));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void compileQuietly(ReportObject& o) {
+    try {
+        o.compile();
+    } catch (const ReportError&) {
+        // The run reports it; the designer keeps the text as typed.
+    }
+}
+
+ObjectPlace locate(const ReportTemplate& t, const QString& name) {
+    for (int p = 0; p < int(t.pages.size()); ++p)
+        for (int b = 0; b < int(t.pages[p].bands.size()); ++b) {
+            const auto& objects = t.pages[p].bands[b].objects;
+            for (int o = 0; o < int(objects.size()); ++o)
+                if (objects[o].name == name) return {p, b, o};
+        }
+    return {};
+}
+
+BandPlace locateBand(const ReportTemplate& t, const QString& name) {
+    for (int p = 0; p < int(t.pages.size()); ++p)
+        for (int b = 0; b < int(t.pages[p].bands.size()); ++b)
+            if (t.pages[p].bands[b].name == name) return {p, b};
+    return {};
+}
+
+void addDataSetName(ReportTemplate& t, const QString& name) {
+    if (!name.isEmpty() && !t.dataSetNames.contains(name)) t.dataSetNames << name;
+}
+
+}  // namespace
+
+std::vector<int> bandOrder(const ReportPage& page) {
+    std::vector<int> order(page.bands.size());
+    for (int i = 0; i < int(order.size()); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return page.bands[a].top < page.bands[b].top; });
+    return order;
+}
+
+// One change of the template: the state before and after it.
+class DesignCommand : public QUndoCommand {
+public:
+    DesignCommand(DesignDocument* doc, const QString& text, DesignState before, DesignState after, int mergeId)
+        : QUndoCommand(text), m_doc(doc), m_before(std::move(before)), m_after(std::move(after)), m_id(mergeId) {}
+    void undo() override { m_doc->restore(m_before); }
+    void redo() override {
+        if (m_first) {
+            m_first = false;
+            return;
+        }
+        m_doc->restore(m_after);
+    }
+    int id() const override { return m_id; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = dynamic_cast<const DesignCommand*>(other);
+        if (!next || next->m_id != m_id) return false;
+        m_after = next->m_after;
+        return true;
+    }
+
+private:
+    DesignDocument* m_doc;
+    DesignState m_before, m_after;
+    int m_id;
+    bool m_first = true;
+};
+
+DesignDocument::DesignDocument(QObject* parent) : QObject(parent) { newTemplate(); }
+
+void DesignDocument::newTemplate() { loadTemplate(ReportTemplate::fromXml(kEmptyTemplate), QString()); }
+
+void DesignDocument::load(const QString& path) { loadTemplate(ReportTemplate::fromFile(path), path); }
+
+void DesignDocument::loadTemplate(ReportTemplate tpl, const QString& path) {
+    if (tpl.pages.empty()) tpl.pages = ReportTemplate::fromXml(kEmptyTemplate).pages;
+    m_template = std::move(tpl);
+    m_fileName = path;
+    m_undo.clear();
+    m_undo.setClean();
+    m_selection.clear();
+    m_selectedBand.clear();
+    emit fileNameChanged();
+    emit changed();
+    emit selectionChanged();
+}
+
+void DesignDocument::saveAs(const QString& path) {
+    m_template.saveToFile(path);
+    m_fileName = path;
+    m_undo.setClean();
+    emit fileNameChanged();
+}
+
+DesignState DesignDocument::state() const { return {m_template.pages, m_template.variables, m_template.dataSetNames}; }
+
+void DesignDocument::restore(const DesignState& s) {
+    m_template.pages = s.pages;
+    m_template.variables = s.variables;
+    m_template.dataSetNames = s.dataSetNames;
+    dropStaleSelection();
+    emit changed();
+}
+
+void DesignDocument::change(const QString& text, const std::function<void(ReportTemplate&)>& edit, int mergeId) {
+    DesignState before = state();
+    edit(m_template);
+    m_undo.push(new DesignCommand(this, text, std::move(before), state(), mergeId));
+    dropStaleSelection();
+    emit changed();
+}
+
+void DesignDocument::dropStaleSelection() {
+    const qsizetype count = m_selection.size();
+    m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
+                                     [this](const QString& n) { return !findObject(n).valid(); }),
+                      m_selection.end());
+    const bool bandGone = !m_selectedBand.isEmpty() && !findBand(m_selectedBand).valid();
+    if (bandGone) m_selectedBand.clear();
+    if (bandGone || count != m_selection.size()) emit selectionChanged();
+}
+
+ObjectPlace DesignDocument::findObject(const QString& name) const { return locate(m_template, name); }
+
+BandPlace DesignDocument::findBand(const QString& name) const { return locateBand(m_template, name); }
+
+const ReportObject* DesignDocument::object(const QString& name) const {
+    const ObjectPlace at = findObject(name);
+    return at.valid() ? &m_template.pages[at.page].bands[at.band].objects[at.object] : nullptr;
+}
+
+const Band* DesignDocument::band(const QString& name) const {
+    const BandPlace at = findBand(name);
+    return at.valid() ? &m_template.pages[at.page].bands[at.band] : nullptr;
+}
+
+QString DesignDocument::bandOfObject(const QString& name) const {
+    const ObjectPlace at = findObject(name);
+    return at.valid() ? m_template.pages[at.page].bands[at.band].name : QString();
+}
+
+QString DesignDocument::freeName(const QString& prefix) const {
+    QSet<QString> used;
+    for (const auto& p : m_template.pages)
+        for (const auto& b : p.bands) {
+            used.insert(b.name.toLower());
+            for (const auto& o : b.objects) used.insert(o.name.toLower());
+        }
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!used.contains(name.toLower())) return name;
+    }
+}
+
+void DesignDocument::select(const QStringList& objects) {
+    m_selection = objects;
+    m_selectedBand.clear();
+    emit selectionChanged();
+}
+
+void DesignDocument::selectBand(const QString& band) {
+    m_selection.clear();
+    m_selectedBand = band;
+    emit selectionChanged();
+}
+
+void DesignDocument::clearSelection() {
+    m_selection.clear();
+    m_selectedBand.clear();
+    emit selectionChanged();
+}
+
+QRectF DesignDocument::paperRect() const {
+    return QRectF(0, 0, page().paperWidth * kUnitsPerMm, page().paperHeight * kUnitsPerMm);
+}
+
+QRectF DesignDocument::bandRect(const Band& b) const {
+    const ReportPage& p = page();
+    return QRectF(p.leftMargin * kUnitsPerMm, p.topMargin * kUnitsPerMm + b.top,
+                  (p.paperWidth - p.leftMargin - p.rightMargin) * kUnitsPerMm, b.height);
+}
+
+QRectF DesignDocument::bandCaptionRect(const Band& b) const {
+    const QRectF r = bandRect(b);
+    return QRectF(r.left(), r.top() - kCaptionHeight, r.width(), kCaptionHeight);
+}
+
+QRectF DesignDocument::objectRect(const Band& b, const ReportObject& o) const {
+    return o.geometry.translated(bandRect(b).topLeft());
+}
+
+double DesignDocument::designHeight() const {
+    double bottom = paperRect().height();
+    for (const auto& b : page().bands)
+        bottom = std::max(bottom, bandRect(b).bottom() + page().bottomMargin * kUnitsPerMm);
+    return bottom;
+}
+
+QString DesignDocument::objectAt(const QPointF& point) const {
+    const ReportPage& p = page();
+    const std::vector<int> order = bandOrder(p);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const Band& b = p.bands[*it];
+        for (auto o = b.objects.rbegin(); o != b.objects.rend(); ++o)
+            if (objectRect(b, *o).normalized().adjusted(-2, -2, 2, 2).contains(point)) return o->name;
+    }
+    return {};
+}
+
+QString DesignDocument::bandAt(const QPointF& point) const {
+    for (const auto& b : page().bands)
+        if (bandRect(b).contains(point) || bandCaptionRect(b).contains(point)) return b.name;
+    return {};
+}
+
+QString DesignDocument::bandEdgeAt(const QPointF& point, double tolerance) const {
+    for (const auto& b : page().bands) {
+        const QRectF r = bandRect(b);
+        if (point.x() >= r.left() && point.x() <= r.right() && std::fabs(point.y() - r.bottom()) <= tolerance)
+            return b.name;
+    }
+    return {};
+}
+
+double DesignDocument::snap(double v) const { return m_grid > 0 ? std::round(v / m_grid) * m_grid : v; }
+
+QStringList DesignDocument::bandNamesInOrder() const {
+    QStringList names;
+    for (int i : bandOrder(page())) names << page().bands[i].name;
+    return names;
+}
+
+QString DesignDocument::bandCaption(BandKind kind) {
+    switch (kind) {
+        case BandKind::ReportTitle: return tr("Report Title");
+        case BandKind::PageHeader: return tr("Page Header");
+        case BandKind::Header: return tr("Header");
+        case BandKind::MasterData: return tr("Master Data");
+        case BandKind::DetailData: return tr("Detail Data");
+        case BandKind::Footer: return tr("Footer");
+        case BandKind::GroupHeader: return tr("Group Header");
+        case BandKind::GroupFooter: return tr("Group Footer");
+        case BandKind::ReportSummary: return tr("Report Summary");
+        case BandKind::PageFooter: return tr("Page Footer");
+        case BandKind::Unsupported: break;
+    }
+    return tr("Band");
+}
+
+QString DesignDocument::bandPrefix(BandKind kind) {
+    switch (kind) {
+        case BandKind::ReportTitle: return QStringLiteral("ReportTitle");
+        case BandKind::PageHeader: return QStringLiteral("PageHeader");
+        case BandKind::Header: return QStringLiteral("Header");
+        case BandKind::MasterData: return QStringLiteral("MasterData");
+        case BandKind::DetailData: return QStringLiteral("DetailData");
+        case BandKind::Footer: return QStringLiteral("Footer");
+        case BandKind::GroupHeader: return QStringLiteral("GroupHeader");
+        case BandKind::GroupFooter: return QStringLiteral("GroupFooter");
+        case BandKind::ReportSummary: return QStringLiteral("ReportSummary");
+        case BandKind::PageFooter: return QStringLiteral("PageFooter");
+        case BandKind::Unsupported: break;
+    }
+    return QStringLiteral("Band");
+}
+
+void DesignDocument::restack(ReportPage& page) {
+    double y = kBandGap;
+    for (int i : bandOrder(page)) {
+        page.bands[i].top = y;
+        y += page.bands[i].height + kBandGap;
+    }
+}
+
+namespace {
+
+// Puts a new band where its kind belongs: after the last band of the same or an earlier kind.
+void insertBandInPlace(ReportPage& page, Band band) {
+    const std::vector<int> order = bandOrder(page);
+    double top = 0.0;
+    for (int i : order)
+        if (bandRank(page.bands[i].kind) <= bandRank(band.kind)) top = page.bands[i].top + 0.5;
+    band.top = top;
+    page.bands.push_back(std::move(band));
+}
+
+Band makeBand(BandKind kind, const QString& name) {
+    Band b;
+    b.kind = kind;
+    b.name = name;
+    b.height = defaultBandHeight(kind);
+    if (kind == BandKind::MasterData) b.dataSetName = QStringLiteral("frxDBDataset1");
+    if (kind == BandKind::DetailData) b.dataSetName = QStringLiteral("frxDBDataset2");
+    return b;
+}
+
+}  // namespace
+
+QString DesignDocument::addBand(BandKind kind) {
+    const QString name = freeName(bandPrefix(kind));
+    change(tr("Add %1").arg(bandCaption(kind)), [&](ReportTemplate& t) {
+        Band b = makeBand(kind, name);
+        addDataSetName(t, b.dataSetName);
+        insertBandInPlace(editablePage(t), std::move(b));
+        restack(editablePage(t));
+    });
+    selectBand(name);
+    return name;
+}
+
+void DesignDocument::removeBand(const QString& name) {
+    const BandPlace at = findBand(name);
+    if (!at.valid()) return;
+    change(tr("Remove band"), [&](ReportTemplate& t) {
+        auto& bands = t.pages[at.page].bands;
+        bands.erase(bands.begin() + at.band);
+        restack(t.pages[at.page]);
+    });
+}
+
+void DesignDocument::resizeBand(const QString& name, double height) {
+    const BandPlace at = findBand(name);
+    if (!at.valid()) return;
+    change(tr("Resize band"), [&](ReportTemplate& t) {
+        t.pages[at.page].bands[at.band].height = std::max(4.0, height);
+        restack(t.pages[at.page]);
+    });
+}
+
+ReportObject DesignDocument::makeObject(ObjectKind kind, const QString& name, const QRectF& rect) const {
+    ReportObject o;
+    o.kind = kind;
+    o.name = name;
+    o.geometry = rect;
+    o.font = defaultFont();
+    switch (kind) {
+        case ObjectKind::Line:
+            o.geometry.setHeight(0);
+            o.frame.sides = Frame::Top;
+            break;
+        case ObjectKind::Shape: o.frame.sides = 0; break;
+        case ObjectKind::SysMemo: o.text = QStringLiteral("[Page#]"); break;
+        default: break;
+    }
+    return o;
+}
+
+QString DesignDocument::insertObject(ObjectKind kind, const QString& bandName, const QRectF& rectInBand,
+                                     const std::function<void(ReportObject&)>& init) {
+    const BandPlace at = findBand(bandName);
+    if (!at.valid()) return {};
+    const QString name = freeName(objectPrefix(kind));
+    change(tr("Insert %1").arg(objectPrefix(kind)), [&](ReportTemplate& t) {
+        ReportObject o = makeObject(kind, name, rectInBand);
+        if (init) init(o);
+        compileQuietly(o);
+        t.pages[at.page].bands[at.band].objects.push_back(std::move(o));
+    });
+    select({name});
+    return name;
+}
+
+void DesignDocument::setGeometries(const std::map<QString, QRectF>& rects, const QString& text, int mergeId,
+                                   const std::map<QString, QString>& bandOf) {
+    change(
+        text,
+        [&](ReportTemplate& t) {
+            for (const auto& [name, rect] : rects) {
+                const ObjectPlace at = locate(t, name);
+                if (!at.valid()) continue;
+                auto& objects = t.pages[at.page].bands[at.band].objects;
+                objects[at.object].geometry = rect;
+                const auto target = bandOf.find(name);
+                if (target == bandOf.end() || target->second == t.pages[at.page].bands[at.band].name) continue;
+                const BandPlace to = locateBand(t, target->second);
+                if (!to.valid()) continue;
+                ReportObject moved = objects[at.object];
+                objects.erase(objects.begin() + at.object);
+                t.pages[to.page].bands[to.band].objects.push_back(std::move(moved));
+            }
+        },
+        mergeId);
+}
+
+void DesignDocument::moveSelection(double dx, double dy, int mergeId) {
+    std::map<QString, QRectF> rects;
+    for (const QString& name : m_selection)
+        if (const ReportObject* o = object(name)) rects[name] = o->geometry.translated(dx, dy);
+    if (!rects.empty()) setGeometries(rects, tr("Move"), mergeId);
+}
+
+void DesignDocument::resizeSelection(double dw, double dh, int mergeId) {
+    std::map<QString, QRectF> rects;
+    for (const QString& name : m_selection) {
+        if (const ReportObject* o = object(name)) {
+            QRectF r = o->geometry;
+            r.setWidth(std::max(o->kind == ObjectKind::Line ? 0.0 : 1.0, r.width() + dw));
+            r.setHeight(std::max(o->kind == ObjectKind::Line ? 0.0 : 1.0, r.height() + dh));
+            rects[name] = r;
+        }
+    }
+    if (!rects.empty()) setGeometries(rects, tr("Resize"), mergeId);
+}
+
+void DesignDocument::deleteSelection() {
+    if (m_selection.isEmpty()) {
+        if (!m_selectedBand.isEmpty()) removeBand(m_selectedBand);
+        return;
+    }
+    const QStringList names = m_selection;
+    change(tr("Delete"), [&](ReportTemplate& t) {
+        for (const QString& name : names) {
+            const ObjectPlace at = locate(t, name);
+            if (!at.valid()) continue;
+            auto& objects = t.pages[at.page].bands[at.band].objects;
+            objects.erase(objects.begin() + at.object);
+        }
+    });
+}
+
+void DesignDocument::align(Alignment how) {
+    if (m_selection.isEmpty()) return;
+    const ReportObject* first = object(m_selection.first());
+    const Band* firstBand = band(bandOfObject(m_selection.first()));
+    if (!first || !firstBand) return;
+    // One object lines up with its band; several with the first one chosen.
+    const QRectF ref =
+        m_selection.size() == 1 ? QRectF(0, 0, bandRect(*firstBand).width(), firstBand->height) : first->geometry;
+    std::map<QString, QRectF> rects;
+    for (const QString& name : m_selection) {
+        const ReportObject* o = object(name);
+        if (!o) continue;
+        QRectF r = o->geometry;
+        switch (how) {
+            case Alignment::Left: r.moveLeft(ref.left()); break;
+            case Alignment::Right: r.moveRight(ref.right()); break;
+            case Alignment::Top: r.moveTop(ref.top()); break;
+            case Alignment::Bottom: r.moveBottom(ref.bottom()); break;
+            case Alignment::CenterHorizontally: r.moveLeft(ref.center().x() - r.width() / 2); break;
+            case Alignment::CenterVertically: r.moveTop(ref.center().y() - r.height() / 2); break;
+        }
+        rects[name] = r;
+    }
+    setGeometries(rects, tr("Align"));
+}
+
+void DesignDocument::makeSameSize(SameSize how) {
+    if (m_selection.size() < 2) return;
+    const ReportObject* first = object(m_selection.first());
+    if (!first) return;
+    std::map<QString, QRectF> rects;
+    for (const QString& name : m_selection) {
+        const ReportObject* o = object(name);
+        if (!o) continue;
+        QRectF r = o->geometry;
+        if (how != SameSize::Height) r.setWidth(first->geometry.width());
+        if (how != SameSize::Width) r.setHeight(first->geometry.height());
+        rects[name] = r;
+    }
+    setGeometries(rects, tr("Same size"));
+}
+
+void DesignDocument::editObjects(const QStringList& names, const QString& text,
+                                 const std::function<void(ReportObject&)>& edit) {
+    change(text, [&](ReportTemplate& t) {
+        for (const QString& name : names) {
+            const ObjectPlace at = locate(t, name);
+            if (!at.valid()) continue;
+            ReportObject& o = t.pages[at.page].bands[at.band].objects[at.object];
+            edit(o);
+            compileQuietly(o);
+        }
+    });
+}
+
+void DesignDocument::editBand(const QString& name, const QString& text, const std::function<void(Band&)>& edit) {
+    const BandPlace at = findBand(name);
+    if (!at.valid()) return;
+    change(text, [&](ReportTemplate& t) {
+        Band& b = t.pages[at.page].bands[at.band];
+        const double height = b.height;
+        edit(b);
+        addDataSetName(t, b.dataSetName);
+        try {
+            b.compile();
+        } catch (const ReportError&) {
+        }
+        if (b.height != height) restack(t.pages[at.page]);
+    });
+}
+
+void DesignDocument::setVariable(const QString& name, const QString& value) {
+    change(tr("Set variable %1").arg(name), [&](ReportTemplate& t) { t.setVariable(name, value); });
+}
+
+void DesignDocument::removeVariable(const QString& name) {
+    change(tr("Remove variable %1").arg(name), [&](ReportTemplate& t) {
+        auto& vars = t.variables;
+        vars.erase(
+            std::remove_if(vars.begin(), vars.end(),
+                           [&](const ReportVariable& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; }),
+            vars.end());
+    });
+}
+
+QString DesignDocument::dropField(const QString& dataSet, const QString& field, const QString& bandName,
+                                  const QPointF& atInBand) {
+    const Band* target = band(bandName);
+    if (!target) return {};
+    const bool master = target->kind == BandKind::MasterData;
+    const QString memoName = freeName(QStringLiteral("Memo"));
+    const double height = std::min(18.0, std::max(4.0, target->height));
+    const QRectF rect(snap(atInBand.x()), std::clamp(snap(atInBand.y()), 0.0, std::max(0.0, target->height - height)),
+                      120, height);
+    change(tr("Insert field %1").arg(field), [&](ReportTemplate& t) {
+        addDataSetName(t, dataSet);
+        ReportPage& p = editablePage(t);
+        ReportObject memo = makeObject(ObjectKind::Memo, memoName, rect);
+        memo.text = QStringLiteral("[%1.\"%2\"]").arg(dataSet, field);
+        memo.dataSetName = dataSet;
+        memo.dataField = field;
+        compileQuietly(memo);
+        const BandPlace at = locateBand(t, bandName);
+        p.bands[at.band].objects.push_back(std::move(memo));
+        if (!master) return;
+        auto header =
+            std::find_if(p.bands.begin(), p.bands.end(), [](const Band& b) { return b.kind == BandKind::Header; });
+        if (header == p.bands.end())
+            header = std::find_if(p.bands.begin(), p.bands.end(),
+                                  [](const Band& b) { return b.kind == BandKind::PageHeader; });
+        if (header == p.bands.end()) {
+            insertBandInPlace(p, makeBand(BandKind::PageHeader, freeName(bandPrefix(BandKind::PageHeader))));
+            restack(p);
+            header = p.bands.end() - 1;
+        }
+        ReportObject caption = makeObject(ObjectKind::Memo, QString(), rect);
+        caption.name = memoName + QStringLiteral("Caption");
+        caption.geometry.moveTop(std::max(0.0, header->height - height - 2));
+        caption.text = field;
+        caption.font.setBold(true);
+        compileQuietly(caption);
+        header->objects.push_back(std::move(caption));
+    });
+    select({memoName});
+    return memoName;
+}
+
+QByteArray DesignDocument::copySelection() const {
+    ReportTemplate clip = ReportTemplate::fromXml(kEmptyTemplate);
+    Band holder;
+    holder.kind = BandKind::ReportTitle;
+    holder.name = QStringLiteral("Clipboard");
+    for (const QString& name : m_selection)
+        if (const ReportObject* o = object(name)) holder.objects.push_back(*o);
+    if (holder.objects.empty()) return {};
+    clip.pages.front().bands.push_back(std::move(holder));
+    return clip.toXml();
+}
+
+QStringList DesignDocument::paste(const QByteArray& data, const QString& bandName) {
+    std::vector<ReportObject> objects;
+    try {
+        ReportTemplate clip = ReportTemplate::fromXml(data);
+        if (clip.pages.empty() || clip.pages.front().bands.empty()) return {};
+        objects = clip.pages.front().bands.front().objects;
+    } catch (const ReportError&) {
+        return {};
+    }
+    const BandPlace at = findBand(bandName);
+    if (!at.valid() || objects.empty()) return {};
+    QStringList names;
+    change(tr("Paste"), [&](ReportTemplate& t) {
+        auto& target = t.pages[at.page].bands[at.band].objects;
+        for (ReportObject& o : objects) {
+            o.name = locate(t, o.name).valid() ? QString() : o.name;
+            if (o.name.isEmpty()) {
+                // freeName looks at the document, which does not hold the pasted ones yet.
+                QString name;
+                for (int n = 1; name.isEmpty() || locate(t, name).valid() || names.contains(name); ++n)
+                    name = objectPrefix(o.kind) + QString::number(n);
+                o.name = name;
+            }
+            o.geometry.translate(m_grid * 2, m_grid * 2);
+            names << o.name;
+            target.push_back(std::move(o));
+        }
+    });
+    select(names);
+    return names;
+}
+
+}  // namespace reportengine::designer

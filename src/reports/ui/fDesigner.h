@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+
+#include "reportengine/designer/DesignDocument.h"
+
+class QAction;
+class QComboBox;
+class QMainWindow;
+class QMenu;
+class QScrollArea;
+class QToolBar;
+class DesignerPageView;
+class DesignerDataTree;
+class DesignerInspector;
+class DesignerRuler;
+class TReportBinding;
+
+// "Report Designer": the template drawn as a page of bands and objects, with the tools to insert,
+// arrange and edit them, the data tree of the report's data sources, the object inspector, the
+// variables, undo and redo, files and a preview that runs the report on the database. Opened
+// modally from the reports window on a new template or on the one selected there.
+class TfrmDesigner : public QDialog {
+    Q_OBJECT
+public:
+    // `binding` holds the template (empty for a new report) and the open report queries;
+    // `reportsPath` is where Open and Save As start.
+    TfrmDesigner(TReportBinding& binding, const QString& reportsPath, QWidget* owner = nullptr);
+    ~TfrmDesigner() override;
+
+    reportengine::designer::DesignDocument& Document() { return m_doc; }
+    DesignerPageView* PageView() const { return m_view; }
+
+    // Commands.
+    void actNewExecute();
+    void actOpenExecute();
+    bool actSaveExecute();
+    bool actSaveAsExecute();
+    void actPreviewExecute();
+    void actCutExecute();
+    void actCopyExecute();
+    void actPasteExecute();
+    void actVariablesExecute();
+    void actPictureExecute();
+    void EditObject(const QString& name);
+
+    // Asks about unsaved changes; false when the user cancels.
+    bool MayDiscard();
+
+    QAction* Action(const QString& name) const;
+    QComboBox* cboZoom = nullptr;
+
+    // Closing (Esc, the window's close button) asks first when there are unsaved changes.
+    void reject() override;
+
+private:
+    QAction* AddAction(QToolBar* bar, const char* name, const QString& caption, const QString& hint,
+                       const QKeySequence& shortcut, std::function<void()> handler);
+    void BuildFileBar(QToolBar* bar);
+    void BuildEditBar(QToolBar* bar);
+    void BuildInsertBar(QToolBar* bar);
+    void BuildLayoutBar(QToolBar* bar);
+    QMenu* BuildBandMenu();
+    QMenu* BuildSystemTextMenu();
+    void ApplyZoom();
+    void UpdateTitle();
+    void UpdateActions();
+    QString TemplateFileName(const QString& path) const;
+    QString SaveFolder() const;
+
+    TReportBinding& m_binding;
+    QString m_reportsPath;
+    reportengine::designer::DesignDocument m_doc;
+    QMainWindow* m_frame = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    DesignerPageView* m_view = nullptr;
+    DesignerDataTree* m_dataTree = nullptr;
+    DesignerInspector* m_inspector = nullptr;
+    DesignerRuler* m_hRuler = nullptr;
+    DesignerRuler* m_vRuler = nullptr;
+    QHash<QString, QAction*> m_actions;
+    // Values the program wrote for this run ("varDateFrom" and the like): previews use them, the
+    // saved template keeps its own.
+    QHash<QString, QString> m_runVariables;
+};
+
+// Opens the designer modally on the binding's template (a new one when the binding holds none) and
+// returns when it closes.
+void OpenReportDesigner(TReportBinding& binding, QWidget* owner, const QString& reportsPath);

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "DesignerFixture.h"
+#include "ModalDialogs.h"
+#include "reports/ui/fReports.h"
+
+using namespace reportengine;
+using namespace reportengine::designer;
+
+namespace {
+
+TEST_F(DesignerTest, NewReportOpensAnEmptyA4PageAndEditReportTheSelectedTemplate) {
+    const QString file = reports + "Staff.fr3";
+    WriteTemplate(file,
+                  {{{"SQL", "select employee_name from employees"}}, {"Staff"}, {"[frxDBDataset1.\"employee_name\"]"}});
+    TfrmReports::SetDesigner(
+        [this](TReportBinding& b, QWidget* owner) { OpenReportDesigner(b, owner, config->ReportsPath); });
+    TfrmReports window(*config, *dm);
+    window.show();
+    ASSERT_TRUE(window.btnNewReport->isEnabled());
+
+    QStringList seen;
+    ModalWatcher watchNew("frmDesigner", [&](QWidget* w) {
+        auto* designer = qobject_cast<TfrmDesigner*>(w);
+        const ReportPage& page = designer->Document().page();
+        seen << designer->windowTitle() << QString::number(page.paperWidth) << QString::number(page.paperHeight)
+             << QString::number(page.leftMargin) << QString::number(page.topMargin)
+             << QString::number(page.bands.size()) << page.node.attribute("PaperSize")
+             << QString::number(designer->Document().reportTemplate().variables.size());
+        designer->reject();
+    });
+    window.btnNewReport->trigger();
+    EXPECT_TRUE(watchNew.fired());
+    EXPECT_EQ(seen, (QStringList{"Report Designer - Untitled", "210", "297", "10", "10", "0", "9", "0"}));
+
+    seen.clear();
+    window.tvReports->setCurrentItem(window.tvReports->topLevelItem(0)->child(0));
+    ModalWatcher watchEdit("frmDesigner", [&](QWidget* w) {
+        auto* designer = qobject_cast<TfrmDesigner*>(w);
+        seen << designer->windowTitle() << designer->Document().fileName()
+             << designer->Document().bandNamesInOrder().join(",");
+        designer->reject();
+    });
+    window.btnEditReport->trigger();
+    EXPECT_TRUE(watchEdit.fired());
+    EXPECT_EQ(seen, (QStringList{"Report Designer - Staff.fr3", file, "ReportTitle1,MasterData1"}));
+    TfrmReports::SetDesigner(nullptr);
+}
+
+TEST_F(DesignerTest, BandsAreAddedInTheirPlaceDrawnAsCaptionedStripsAndSizedByTheirLowerEdge) {
+    TfrmDesigner& d = open();
+    trigger("actAddPageFooter");
+    trigger("actAddMasterData");
+    trigger("actAddReportTitle");
+    trigger("actAddReportSummary");
+    EXPECT_EQ(doc().bandNamesInOrder(), (QStringList{"ReportTitle1", "MasterData1", "ReportSummary1", "PageFooter1"}));
+    EXPECT_EQ(doc().band("MasterData1")->dataSetName, "frxDBDataset1");
+
+    // Each band is drawn with its caption strip above it; the selected band's strip is darker.
+    const QImage shot = d.PageView()->grab().toImage();
+    auto stripColour = [&](const QString& name) {
+        const QRectF area = view()->bandWidgetRect(name);
+        return shot.pixelColor(QPoint(int(area.left()) + 2, int(area.top() - 9 * scale())));
+    };
+    EXPECT_EQ(stripColour("MasterData1"), QColor(0xDD, 0xE6, 0xF2));
+    EXPECT_EQ(stripColour("ReportSummary1"), QColor(0x9C, 0xB9, 0xE0)) << "the band added last is selected";
+    EXPECT_EQ(shot.pixelColor(view()->bandWidgetRect("MasterData1").center().toPoint()), QColor(Qt::white));
+
+    // Drag the master band's lower edge 40 units down: it grows, the bands below follow.
+    const QRectF band = view()->bandWidgetRect("MasterData1");
+    const double summaryTop = doc().band("ReportSummary1")->top;
+    drag(QPointF(band.center().x(), band.bottom()), QPointF(band.center().x(), band.bottom() + 40 * scale()));
+    EXPECT_DOUBLE_EQ(doc().band("MasterData1")->height, 60);
+    EXPECT_DOUBLE_EQ(doc().band("ReportSummary1")->top, summaryTop + 40);
+
+    // Remove the selected band; undo brings it back in its place.
+    doc().selectBand("ReportSummary1");
+    trigger("actRemoveBand");
+    EXPECT_EQ(doc().bandNamesInOrder(), (QStringList{"ReportTitle1", "MasterData1", "PageFooter1"}));
+    trigger("actUndo");
+    EXPECT_EQ(doc().bandNamesInOrder(), (QStringList{"ReportTitle1", "MasterData1", "ReportSummary1", "PageFooter1"}));
+}
+
+TEST_F(DesignerTest, TextsAreInsertedMovedAndSizedWithMouseAndKeysWithUndoAndRedo) {
+    open();
+    trigger("actAddMasterData");
+    trigger("actInsertText");
+    const QRectF band = view()->bandWidgetRect("MasterData1");
+    QTest::mouseClick(view(), Qt::LeftButton, {}, (band.topLeft() + QPointF(41 * scale(), 1)).toPoint());
+    ASSERT_EQ(doc().selectedObjects(), QStringList{"Memo1"});
+    const ReportObject* memo = doc().object("Memo1");
+    EXPECT_EQ(memo->geometry, QRectF(40, 0, 100, 18)) << "snapped to the grid";
+    EXPECT_EQ(memo->font.family(), "Arial");
+    EXPECT_EQ(memo->font.pixelSize(), 13);
+
+    // Drag it 20 units right.
+    const QRectF r = view()->objectWidgetRect("Memo1");
+    drag(r.center(), r.center() + QPointF(20 * scale(), 0));
+    EXPECT_EQ(doc().object("Memo1")->geometry, QRectF(60, 0, 100, 18));
+    // Its right grip 40 units further.
+    const QRectF moved = view()->objectWidgetRect("Memo1");
+    drag(QPointF(moved.right(), moved.center().y()), QPointF(moved.right() + 40 * scale(), moved.center().y()));
+    EXPECT_EQ(doc().object("Memo1")->geometry, QRectF(60, 0, 140, 18));
+    // Keys: right moves by the grid, Ctrl+right by one unit, Shift+down makes it higher.
+    QTest::keyClick(view(), Qt::Key_Right);
+    QTest::keyClick(view(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(view(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(doc().object("Memo1")->geometry, QRectF(65, 0, 140, 22));
+
+    for (const QRectF& expected : {QRectF(65, 0, 140, 18), QRectF(64, 0, 140, 18), QRectF(60, 0, 140, 18),
+                                   QRectF(60, 0, 100, 18), QRectF(40, 0, 100, 18)}) {
+        trigger("actUndo");
+        EXPECT_EQ(doc().object("Memo1")->geometry, expected);
+    }
+    trigger("actUndo");
+    EXPECT_EQ(doc().object("Memo1"), nullptr) << "the insertion is undone too";
+    trigger("actRedo");
+    trigger("actRedo");
+    EXPECT_EQ(doc().object("Memo1")->geometry, QRectF(60, 0, 100, 18));
+}
+
+TEST_F(DesignerTest, SavedTemplatesLoadAgainAndUnchangedOnesStayByteForByte) {
+    open();
+    trigger("actAddMasterData");
+    doc().insertObject(ObjectKind::Memo, "MasterData1", QRectF(8, 0, 120, 18),
+                       [](ReportObject& o) { o.text = "Hello [frxDBDataset1.\"employee_name\"]"; });
+    const QString file = reports + "Hello";
+    scripted->fileAnswers.enqueue(file);
+    trigger("actSave");
+    ASSERT_TRUE(QFile::exists(file + ".fr3")) << "the extension is added";
+    EXPECT_FALSE(doc().isModified());
+    EXPECT_EQ(designer->windowTitle(), "Report Designer - Hello.fr3");
+
+    const ReportTemplate back = ReportTemplate::fromFile(file + ".fr3");
+    ASSERT_EQ(back.pages.size(), 1u);
+    ASSERT_EQ(back.pages[0].bands.size(), 1u);
+    EXPECT_EQ(back.pages[0].bands[0].objects[0].text, "Hello [frxDBDataset1.\"employee_name\"]");
+    EXPECT_EQ(back.dataSetNames, QStringList{"frxDBDataset1"});
+
+    // Every shipped template opened and saved again without an edit is the same file.
+    QDirIterator it(QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports"), {"*.fr3"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int count = 0;
+    while (it.hasNext()) {
+        const QString shipped = it.next();
+        QFile original(shipped);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        doc().load(shipped);
+        const QString copy = reports + QFileInfo(shipped).fileName();
+        doc().saveAs(copy);
+        QFile saved(copy);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), original.readAll()) << shipped.toStdString();
+        ++count;
+    }
+    EXPECT_GE(count, 7);
+}
+
+TEST_F(DesignerTest, ClosingWithUnsavedChangesAsksFirst) {
+    open();
+    trigger("actAddMasterData");
+    scripted->answers.enqueue(mb::IDCANCEL);
+    designer->reject();
+    EXPECT_TRUE(designer->isVisible()) << "Cancel keeps the designer open";
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_EQ(scripted->messages().first(), "Confirmation|Save changes to the report?");
+    scripted->answers.enqueue(mb::IDYES);
+    scripted->fileAnswers.enqueue(reports + "Kept.fr3");
+    designer->reject();
+    EXPECT_FALSE(designer->isVisible());
+    EXPECT_TRUE(QFile::exists(reports + "Kept.fr3"));
+}
+
+}  // namespace
