@@ -21,9 +21,16 @@
 #include <QVBoxLayout>
 
 #include "reportengine/ReportError.h"
+#include "reportengine/ReportProgress.h"
+#include "reports/DesignerData.h"
 #include "reports/ReportBinding.h"
+#include "reports/ui/DesignerDataTree.h"
+#include "reports/ui/DesignerInspector.h"
 #include "reports/ui/DesignerPageView.h"
 #include "reports/ui/DesignerRuler.h"
+#include "reports/ui/fExpressionEditor.h"
+#include "reports/ui/fVariables.h"
+#include "util/Errors.h"
 #include "util/Messages.h"
 #include "util/Prompts.h"
 #include "widgets/Icons.h"
@@ -71,6 +78,23 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_hRuler, qOverload<>(&QWidget::update));
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_vRuler, qOverload<>(&QWidget::update));
 
+    m_dataTree = new DesignerDataTree;
+    auto* dataDock = new QDockWidget(tr("Data"), m_frame);
+    dataDock->setObjectName("dockData");
+    dataDock->setWidget(m_dataTree);
+    dataDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_frame->addDockWidget(Qt::LeftDockWidgetArea, dataDock);
+    m_inspector = new DesignerInspector(m_doc, [this](bool textMode, QString& text) {
+        return EditExpression(textMode ? TfrmExpressionEditor::Mode::Text : TfrmExpressionEditor::Mode::Expression,
+                              text);
+    });
+    auto* inspectorDock = new QDockWidget(tr("Object Inspector"), m_frame);
+    inspectorDock->setObjectName("dockInspector");
+    inspectorDock->setWidget(m_inspector);
+    inspectorDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_frame->addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+    m_frame->resizeDocks({dataDock, inspectorDock}, {200, 300}, Qt::Horizontal);
+
     BuildFileBar(m_frame->addToolBar(tr("File")));
     BuildEditBar(m_frame->addToolBar(tr("Edit")));
     m_frame->addToolBarBreak();
@@ -83,6 +107,7 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     connect(&m_doc, &DesignDocument::selectionChanged, this, &TfrmDesigner::UpdateActions);
     connect(&m_doc, &DesignDocument::fileNameChanged, this, &TfrmDesigner::UpdateTitle);
     connect(&m_doc.undoStack(), &QUndoStack::cleanChanged, this, &TfrmDesigner::UpdateTitle);
+    connect(&m_doc, &DesignDocument::fileNameChanged, this, &TfrmDesigner::RefreshDataTree);
 
     const QString file = binding.frxReport1.fileName();
     if (!file.isEmpty() && QFileInfo(file).isFile())
@@ -92,9 +117,10 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     for (const QString& name : kRunVariables)
         if (binding.frxReport1.hasVariable(name))
             m_runVariables.insert(name, binding.frxReport1.variableText(name).toString());
+    RefreshDataTree();
     UpdateTitle();
     UpdateActions();
-    resize(1200, 820);
+    resize(1280, 860);
 }
 
 TfrmDesigner::~TfrmDesigner() = default;
@@ -393,11 +419,55 @@ void TfrmDesigner::actPictureExecute() {
     m_frame->statusBar()->showMessage(tr("Click on a band to place the picture"));
 }
 
-void TfrmDesigner::actPreviewExecute() {}
+void TfrmDesigner::RefreshDataTree() { m_dataTree->SetSources(DesignerDataSources(m_binding, m_doc.reportTemplate())); }
 
-void TfrmDesigner::actVariablesExecute() {}
+TfrmExpressionEditor::Items TfrmDesigner::ExpressionItems() const {
+    TfrmExpressionEditor::Items items;
+    items.Sources = m_dataTree->Sources();
+    for (const ReportVariable& v : m_doc.reportTemplate().variables)
+        if (!v.name.startsWith(QLatin1Char(' '))) items.Variables << v.name;
+    for (auto it = m_runVariables.cbegin(); it != m_runVariables.cend(); ++it)
+        if (!items.Variables.contains(it.key(), Qt::CaseInsensitive)) items.Variables << it.key();
+    items.Functions = m_binding.frxReport1.functions();
+    return items;
+}
 
-void TfrmDesigner::EditObject(const QString&) {}
+bool TfrmDesigner::EditExpression(TfrmExpressionEditor::Mode mode, QString& text) {
+    TfrmExpressionEditor editor(mode, text, ExpressionItems(), this);
+    if (editor.exec() != QDialog::Accepted) return false;
+    text = editor.Text();
+    return true;
+}
+
+void TfrmDesigner::EditObject(const QString& name) {
+    const ReportObject* o = m_doc.object(name);
+    if (!o) return;
+    if (o->kind == ObjectKind::Memo || o->kind == ObjectKind::SysMemo) {
+        QString text = o->text;
+        if (EditExpression(TfrmExpressionEditor::Mode::Text, text) && text != o->text)
+            m_doc.editObjects({name}, tr("Change text"), [&](ReportObject& x) { x.text = text; });
+    } else if (o->kind == ObjectKind::CheckBox) {
+        QString text = o->checkExpression;
+        if (EditExpression(TfrmExpressionEditor::Mode::Expression, text) && text != o->checkExpression)
+            m_doc.editObjects({name}, tr("Change expression"), [&](ReportObject& x) { x.checkExpression = text; });
+    }
+}
+
+void TfrmDesigner::actVariablesExecute() {
+    TfrmVariables dialog(m_doc, m_binding.DM(), this);
+    if (dialog.exec() == QDialog::Accepted) RefreshDataTree();
+}
+
+void TfrmDesigner::actPreviewExecute() {
+    try {
+        LoadDesignedReport(m_binding, m_doc.toXml(), m_runVariables);
+        previewReport(m_binding.frxReport1, this);
+    } catch (const ReportError& e) {
+        ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+    } catch (const AppError& e) {
+        ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+    }
+}
 
 void TfrmDesigner::reject() {
     if (!MayDiscard()) return;

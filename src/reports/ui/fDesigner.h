@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "reportengine/designer/DesignDocument.h"
+#include "reports/ui/fExpressionEditor.h"
 
 class QAction;
 class QComboBox;
@@ -32,6 +33,8 @@ public:
 
     reportengine::designer::DesignDocument& Document() { return m_doc; }
     DesignerPageView* PageView() const { return m_view; }
+    DesignerDataTree* DataTree() const { return m_dataTree; }
+    DesignerInspector* Inspector() const { return m_inspector; }
 
     // Commands.
     void actNewExecute();
@@ -44,7 +47,11 @@ public:
     void actPasteExecute();
     void actVariablesExecute();
     void actPictureExecute();
+    // Double-click: a text or check box opens the expression editor on its text.
     void EditObject(const QString& name);
+    bool EditExpression(TfrmExpressionEditor::Mode mode, QString& text);
+    // The data tree follows the template's queries.
+    void RefreshDataTree();
 
     // Asks about unsaved changes; false when the user cancels.
     bool MayDiscard();
@@ -65,6 +72,7 @@ private:
     QMenu* BuildBandMenu();
     QMenu* BuildSystemTextMenu();
     void ApplyZoom();
+    TfrmExpressionEditor::Items ExpressionItems() const;
     void UpdateTitle();
     void UpdateActions();
     QString TemplateFileName(const QString& path) const;

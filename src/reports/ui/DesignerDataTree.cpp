@@ -1,0 +1,68 @@
+#include "reports/ui/DesignerDataTree.h"
+
+#include <QMimeData>
+
+#include "reports/ui/DesignerPageView.h"
+
+namespace {
+constexpr int DataSetRole = Qt::UserRole;
+constexpr int FieldRole = Qt::UserRole + 1;
+}  // namespace
+
+DesignerDataTree::DesignerDataTree(QWidget* parent) : QTreeWidget(parent) {
+    setObjectName("tvData");
+    setHeaderLabel(tr("Data"));
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setToolTip(tr("Drag a field onto a band to show it in the report"));
+}
+
+void DesignerDataTree::SetSources(const QList<TDesignerDataSource>& Sources) {
+    m_sources = Sources;
+    clear();
+    for (const TDesignerDataSource& source : Sources) {
+        auto* top = new QTreeWidgetItem(this, {source.Name});
+        top->setFlags(Qt::ItemIsEnabled);
+        for (const QString& field : source.Fields) {
+            auto* item = new QTreeWidgetItem(top, {field});
+            item->setData(0, DataSetRole, source.Name);
+            item->setData(0, FieldRole, field);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        }
+        if (!source.Error.isEmpty()) {
+            auto* error = new QTreeWidgetItem(top, {source.Error});
+            error->setForeground(0, Qt::red);
+            error->setToolTip(0, source.Error);
+            error->setFlags(Qt::ItemIsEnabled);
+        }
+        top->setExpanded(true);
+    }
+}
+
+QTreeWidgetItem* DesignerDataTree::FieldItem(const QString& DataSet, const QString& Field) const {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = topLevelItem(i);
+        if (top->text(0) != DataSet) continue;
+        for (int j = 0; j < top->childCount(); ++j)
+            if (top->child(j)->data(0, FieldRole).toString() == Field) return top->child(j);
+    }
+    return nullptr;
+}
+
+QMimeData* DesignerDataTree::FieldMime(const QTreeWidgetItem* item) const {
+    if (!item || item->data(0, FieldRole).toString().isEmpty()) return nullptr;
+    auto* mime = new QMimeData;
+    mime->setData(
+        DesignerPageView::kFieldMime,
+        (item->data(0, DataSetRole).toString() + QLatin1Char('\n') + item->data(0, FieldRole).toString()).toUtf8());
+    mime->setText(
+        QStringLiteral("[%1.\"%2\"]").arg(item->data(0, DataSetRole).toString(), item->data(0, FieldRole).toString()));
+    return mime;
+}
+
+QMimeData* DesignerDataTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
+    return items.isEmpty() ? nullptr : FieldMime(items.first());
+}
+
+QStringList DesignerDataTree::mimeTypes() const { return {QString::fromLatin1(DesignerPageView::kFieldMime)}; }
