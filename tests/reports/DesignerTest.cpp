@@ -184,3 +184,113 @@ TEST_F(DesignerTest, ClosingWithUnsavedChangesAsksFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignerTest, ArrangingCommandsActOnTheSelection) {
+    open();
+    trigger("actAddPageHeader");
+    trigger("actAddMasterData");
+    doc().insertObject(ObjectKind::Memo, "MasterData1", QRectF(10, 2, 100, 18));
+    doc().insertObject(ObjectKind::Memo, "MasterData1", QRectF(200, 0, 60, 12));
+    doc().insertObject(ObjectKind::Shape, "MasterData1", QRectF(400, 4, 30, 10));
+
+    // A rubber band around the first two selects them, and only them.
+    const QRectF first = view()->objectWidgetRect("Memo1");
+    const QRectF second = view()->objectWidgetRect("Memo2");
+    const double bandTop = view()->bandWidgetRect("MasterData1").top();
+    drag(QPointF(first.left() - 4, bandTop + 1), second.bottomRight() + QPointF(4, 3));
+    EXPECT_EQ(doc().selectedObjects(), (QStringList{"Memo1", "Memo2"}));
+    // Shift-click adds the shape.
+    QTest::mouseClick(view(), Qt::LeftButton, Qt::ShiftModifier, view()->objectWidgetRect("Shape1").center().toPoint());
+    EXPECT_EQ(doc().selectedObjects(), (QStringList{"Memo1", "Memo2", "Shape1"}));
+
+    struct Case {
+        const char* action;
+        QRectF memo2, shape1;
+    } cases[] = {
+        {"actAlignLeft", QRectF(10, 0, 60, 12), QRectF(10, 4, 30, 10)},
+        {"actAlignTop", QRectF(200, 2, 60, 12), QRectF(400, 2, 30, 10)},
+        {"actAlignRight", QRectF(50, 0, 60, 12), QRectF(80, 4, 30, 10)},
+        {"actAlignBottom", QRectF(200, 8, 60, 12), QRectF(400, 10, 30, 10)},
+        {"actCenterHorizontally", QRectF(30, 0, 60, 12), QRectF(45, 4, 30, 10)},
+        {"actSameWidth", QRectF(200, 0, 100, 12), QRectF(400, 4, 100, 10)},
+        {"actSameHeight", QRectF(200, 0, 60, 18), QRectF(400, 4, 30, 18)},
+        {"actSameSize", QRectF(200, 0, 100, 18), QRectF(400, 4, 100, 18)},
+    };
+    for (const Case& c : cases) {
+        trigger(c.action);
+        EXPECT_EQ(doc().object("Memo2")->geometry, c.memo2) << c.action;
+        EXPECT_EQ(doc().object("Shape1")->geometry, c.shape1) << c.action;
+        EXPECT_EQ(doc().object("Memo1")->geometry, QRectF(10, 2, 100, 18)) << c.action << ": the first one stays";
+        trigger("actUndo");
+    }
+
+    // Copy and paste into the page header: new names, same texts; cut removes.
+    doc().select({"Memo1", "Memo2"});
+    trigger("actCopy");
+    doc().selectBand("PageHeader1");
+    trigger("actPaste");
+    EXPECT_EQ(doc().selectedObjects(), (QStringList{"Memo3", "Memo4"}));
+    EXPECT_EQ(doc().bandOfObject("Memo3"), "PageHeader1");
+    trigger("actCut");
+    EXPECT_EQ(doc().object("Memo3"), nullptr);
+    doc().select({"Shape1"});
+    trigger("actPaste");
+    EXPECT_EQ(doc().bandOfObject("Memo3"), "MasterData1") << "pasted into the band of the selected object";
+    doc().select({"Memo3", "Memo4"});
+    QTest::keyClick(view(), Qt::Key_Delete);
+    EXPECT_EQ(doc().object("Memo4"), nullptr);
+
+    // Dragging an object onto another band moves it there.
+    const QRectF shape = view()->objectWidgetRect("Shape1");
+    const QRectF header = view()->bandWidgetRect("PageHeader1");
+    doc().select({"Shape1"});
+    drag(shape.center(), QPointF(shape.center().x(), header.center().y()));
+    EXPECT_EQ(doc().bandOfObject("Shape1"), "PageHeader1");
+    trigger("actUndo");
+    EXPECT_EQ(doc().bandOfObject("Shape1"), "MasterData1");
+}
+
+TEST_F(DesignerTest, EveryKindOfObjectComesFromTheToolBar) {
+    open();
+    trigger("actAddReportTitle");
+    const QPoint place = view()->bandWidgetRect("ReportTitle1").topLeft().toPoint() + QPoint(2, 2);
+    auto insert = [&](const char* action) {
+        trigger(action);
+        QTest::mouseClick(view(), Qt::LeftButton, {}, place);
+        return doc().object(doc().selectedObjects().value(0));
+    };
+    EXPECT_EQ(insert("actInsertLine")->kind, ObjectKind::Line);
+    EXPECT_EQ(insert("actInsertRectangle")->shape, ShapeKind::Rectangle);
+    EXPECT_EQ(insert("actInsertRoundRectangle")->shape, ShapeKind::RoundRectangle);
+    EXPECT_EQ(insert("actInsertEllipse")->shape, ShapeKind::Ellipse);
+    EXPECT_EQ(insert("actInsertCheckBox")->kind, ObjectKind::CheckBox);
+    EXPECT_EQ(insert("actSysPageOfCount")->text, "Page [Page#] of [TotalPages#]");
+    EXPECT_EQ(insert("actSysDate")->kind, ObjectKind::SysMemo);
+
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    const QString file = dataFolder() + "logo.png";
+    ASSERT_TRUE(picture.save(file));
+    scripted->fileAnswers.enqueue(file);
+    const ReportObject* inserted = insert("actInsertPicture");
+    ASSERT_EQ(inserted->kind, ObjectKind::Picture);
+    EXPECT_EQ(inserted->picture.size(), QSize(8, 6));
+
+    // The picture is stored in the template.
+    scripted->fileAnswers.enqueue(reports + "Logo.fr3");
+    trigger("actSaveAs");
+    const ReportTemplate back = ReportTemplate::fromFile(reports + "Logo.fr3");
+    const auto& objects = back.pages[0].bands[0].objects;
+    ASSERT_EQ(objects.size(), 8u);
+    EXPECT_EQ(objects.back().picture.pixelColor(2, 2), QColor(200, 30, 30));
+
+    // Zoom: any percent, and the page width fills the view.
+    designer->cboZoom->setCurrentText("150%");
+    EXPECT_DOUBLE_EQ(view()->zoom(), 1.5);
+    designer->cboZoom->setCurrentText("Page width");
+    EXPECT_NEAR(view()->width(), designer->findChild<QScrollArea*>("sbxDesignPage")->viewport()->width(), 2);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "ModalDialogs.h"
 #include "reportengine/ReportPreview.h"
 #include "reports/ui/fExpressionEditor.h"
+#include "reports/ui/fReports.h"
 #include "reports/ui/fVariables.h"
 
 using namespace reportengine;
@@ -252,6 +254,48 @@ TEST_F(DesignerWorkTest, PreviewRunsTheTemplateAsDesignedWithoutLeavingTheDesign
     EXPECT_TRUE(designer->isVisible());
     EXPECT_TRUE(doc().isModified()) << "previewing saves nothing";
     preview->close();
+}
+
+TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndSavesTheTemplateAsItWas) {
+    const QString file = reports + "Range.fr3";
+    WriteTemplate(file, {{{"SQL", "select employee_name from employees"}, {"varDateFrom", "''"}},
+                         {"From [varDateFrom] to [varDateTo]"},
+                         {"[frxDBDataset1.\"employee_name\"]"}});
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    TfrmReports::SetDesigner(
+        [this](TReportBinding& b, QWidget* owner) { OpenReportDesigner(b, owner, config->ReportsPath); });
+    TfrmReports window(*config, *dm);
+    window.show();
+    window.tvReports->setCurrentItem(window.tvReports->topLevelItem(0)->child(0));
+    window.dedtFrom->setDate(QDate(2026, 3, 1));
+    window.dedtTo->setDate(QDate(2026, 3, 31));
+    bool found = false, employees = false;
+    QStringList fields;
+    ModalWatcher watch("frmDesigner", [&](QWidget* w) {
+        auto* d = qobject_cast<TfrmDesigner*>(w);
+        for (const QString& f : d->DataTree()->Sources().value(0).Fields) fields << f;
+        d->actPreviewExecute();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<reportengine::ReportPreview*>(top); p && p->isVisible()) {
+                found = p->findNext("From 01/03/2026 to 31/03/2026");
+                employees = p->findNext("Bob Chen");
+                p->close();
+            }
+        }
+        d->actSaveExecute();
+        d->reject();
+    });
+    window.btnEditReport->trigger();
+    TfrmReports::SetDesigner(nullptr);
+    ASSERT_TRUE(watch.fired());
+    EXPECT_EQ(fields, QStringList{"employee_name"});
+    EXPECT_TRUE(found) << "the preview shows the dates the reports window wrote";
+    EXPECT_TRUE(employees);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), bytes) << "the dates of this run are not saved into the template";
 }
 
 }  // namespace
