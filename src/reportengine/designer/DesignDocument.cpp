@@ -331,10 +331,15 @@ QString DesignDocument::bandPrefix(BandKind kind) {
 }
 
 void DesignDocument::restack(ReportPage& page) {
+    // The bands are kept in the order they stand, so a saved template lists them that way too.
+    std::vector<Band> ordered;
+    ordered.reserve(page.bands.size());
+    for (int i : bandOrder(page)) ordered.push_back(std::move(page.bands[i]));
+    page.bands = std::move(ordered);
     double y = kBandGap;
-    for (int i : bandOrder(page)) {
-        page.bands[i].top = y;
-        y += page.bands[i].height + kBandGap;
+    for (Band& band : page.bands) {
+        band.top = y;
+        y += band.height + kBandGap;
     }
 }
 
@@ -595,9 +600,10 @@ QString DesignDocument::dropField(const QString& dataSet, const QString& field, 
             header = std::find_if(p.bands.begin(), p.bands.end(),
                                   [](const Band& b) { return b.kind == BandKind::PageHeader; });
         if (header == p.bands.end()) {
-            insertBandInPlace(p, makeBand(BandKind::PageHeader, freeName(bandPrefix(BandKind::PageHeader))));
+            const QString name = freeName(bandPrefix(BandKind::PageHeader));
+            insertBandInPlace(p, makeBand(BandKind::PageHeader, name));
             restack(p);
-            header = p.bands.end() - 1;
+            header = std::find_if(p.bands.begin(), p.bands.end(), [&](const Band& b) { return b.name == name; });
         }
         ReportObject caption = makeObject(ObjectKind::Memo, QString(), rect);
         caption.name = memoName + QStringLiteral("Caption");

@@ -1,5 +1,7 @@
 #include "reportengine/designer/DesignPainter.h"
 
+#include "reportengine/TextLayout.h"
+
 #include <QPolygonF>
 #include <algorithm>
 
@@ -12,23 +14,6 @@ const QColor kCaptionSelected(0x9C, 0xB9, 0xE0);
 const QColor kBandLine(0xA0, 0xA8, 0xB8);
 const QColor kGridDot(0xC8, 0xCC, 0xD4);
 const QColor kSelection(0x1E, 0x5A, 0xC8);
-
-int alignmentFlags(const ReportObject& o) {
-    int flags = 0;
-    switch (o.hAlign) {
-        case HAlign::Left:
-        case HAlign::Block: flags |= Qt::AlignLeft; break;
-        case HAlign::Right: flags |= Qt::AlignRight; break;
-        case HAlign::Center: flags |= Qt::AlignHCenter; break;
-    }
-    switch (o.vAlign) {
-        case VAlign::Top: flags |= Qt::AlignTop; break;
-        case VAlign::Bottom: flags |= Qt::AlignBottom; break;
-        case VAlign::Center: flags |= Qt::AlignVCenter; break;
-    }
-    if (o.wordWrap) flags |= Qt::TextWordWrap;
-    return flags;
-}
 
 void paintFrame(QPainter& painter, const QRectF& r, const Frame& f) {
     if (f.sides == 0) return;
@@ -50,10 +35,13 @@ void paintText(QPainter& painter, const QRectF& r, const ReportObject& o, double
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
     }
+    // Lines break exactly where the report will break them.
+    static TextLayout layout;
+    const QStringList lines = layout.breakLines(o.effectiveText(), o.font, r.width() - 2.0 * o.gapX, o.wordWrap);
+    const TextLayout::Box box{r, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
     painter.setFont(o.font);
     painter.setPen(o.fontColor);
-    const QString text = o.effectiveText();
-    painter.drawText(r.adjusted(o.gapX, o.gapY, -o.gapX, -o.gapY), alignmentFlags(o), text);
+    for (const TextLine& line : layout.place(lines, o.font, box, false)) painter.drawText(line.origin, line.text);
     paintFrame(painter, r, o.frame);
 }
 

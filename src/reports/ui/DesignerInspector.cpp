@@ -267,9 +267,12 @@ void DesignerInspector::BuildObjectRows() {
                 [this](const QString& v) { EditSelected(tr("Text"), [v](ReportObject& x) { x.text = v; }); }, true,
                 true);
             AddButton("Font", tr("Font"), fontText(o.font), [this, font = o.font] {
+                // The font dialog works in points; templates size fonts in pixels of 96 per inch.
                 QFont chosen = font;
+                if (font.pixelSize() > 0) chosen.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
                 if (!prompts().chooseFont(this, chosen, tr("Font"))) return;
                 if (chosen.pixelSize() <= 0) chosen.setPixelSize(int(std::lround(chosen.pointSizeF() * 96.0 / 72.0)));
+                chosen.setPixelSize(chosen.pixelSize());
                 EditSelected(tr("Font"), [chosen](ReportObject& x) {
                     x.font = chosen;
                     x.font.setHintingPreference(QFont::PreferNoHinting);

@@ -108,6 +108,7 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     connect(&m_doc, &DesignDocument::fileNameChanged, this, &TfrmDesigner::UpdateTitle);
     connect(&m_doc.undoStack(), &QUndoStack::cleanChanged, this, &TfrmDesigner::UpdateTitle);
     connect(&m_doc, &DesignDocument::fileNameChanged, this, &TfrmDesigner::RefreshDataTree);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmDesigner::UpdateActions);
 
     const QString file = binding.frxReport1.fileName();
     if (!file.isEmpty() && QFileInfo(file).isFile())
@@ -308,6 +309,8 @@ void TfrmDesigner::UpdateTitle() {
 void TfrmDesigner::UpdateActions() {
     const bool objects = !m_doc.selectedObjects().isEmpty();
     for (const char* name : {"actCut", "actCopy"}) Action(name)->setEnabled(objects);
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    Action("actPaste")->setEnabled(clip && clip->hasFormat(kTemplateMime) && !m_doc.page().bands.empty());
     Action("actDelete")->setEnabled(objects || !m_doc.selectedBand().isEmpty());
     Action("actRemoveBand")->setEnabled(!m_doc.selectedBand().isEmpty());
     for (const char* name : {"actAlignLeft", "actAlignRight", "actAlignTop", "actAlignBottom", "actCenterHorizontally",

@@ -59,8 +59,9 @@ TfrmVariables::TfrmVariables(designer::DesignDocument& doc, TDM& dm, QWidget* ow
     btnCancel->setObjectName("btnCancel");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
-        new QLabel(tr("Texts are stored as written: a text constant goes in single quotes; "
-                      "\"SQL\" and \"SubSQL\" hold the queries as they run.")));
+        new QLabel(tr("SQL: the report's query (frxDBDataset1). SubSQL: the detail query (frxDBDataset2). Hours: True "
+                      "for each employee's hours today, this week and this month.\nThe other variables are "
+                      "expressions: a text goes in single quotes.")));
     layout->addWidget(grdVariables, 1);
     layout->addLayout(side);
     layout->addWidget(buttons);
@@ -87,7 +88,16 @@ void TfrmVariables::AddRow(const QString& name, const QString& value, bool fixed
     const int row = grdVariables->rowCount();
     grdVariables->insertRow(row);
     auto* nameItem = new QTableWidgetItem(name);
-    if (fixedName) nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (fixedName) {
+        nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        const QString meanings[] = {
+            tr("The report's query: its rows are frxDBDataset1, narrowed by the dates, the chosen employees or "
+               "resources and the sort of the reports window."),
+            tr("The detail query, run as written: its rows are frxDBDataset2."),
+            tr("True makes an hours report: frxDBDataset1 gives each employee's hours worked today, this week and "
+               "this month, and the two queries are not run.")};
+        nameItem->setToolTip(meanings[row]);
+    }
     grdVariables->setItem(row, 0, nameItem);
     grdVariables->setItem(row, 1, new QTableWidgetItem(value));
 }
