@@ -256,6 +256,7 @@ void TConfig::LoadOptions() {
     HTMLSchedulePath = ini.readString(Options, QStringLiteral("HTMLSchedulePath"), DataPath);
     readTime(QStringLiteral("StartTime"), StartTime, QTime(9, 0));
     readTime(QStringLiteral("EndTime"), EndTime, QTime(17, 0));
+    UpdateServer = ini.readString(Options, QStringLiteral("UpdateServer"), QString::fromLatin1(DefaultUpdateServer));
     SchedInterval = ini.readInteger(Scheduler, QStringLiteral("Interval"), 60);
     MinRowHeight = ini.readInteger(Options, QStringLiteral("MinRowHeight"), 24);
     AutoRefresh = ini.readBool(Options, QStringLiteral("AutoRefresh"), false);
@@ -289,6 +290,10 @@ bool TConfig::SaveOptions() {
             ini.writeString(Options, QStringLiteral("Font"), Font.family());
             ini.writeInteger(Options, QStringLiteral("FontStyle"), FontStyleBits(Font));
             ini.writeInteger(Options, QStringLiteral("FontColor"), ColorToInt(FontColor));
+            // The shared file gains the key only when the office chose a server of its own.
+            if (UpdateServer != QLatin1String(DefaultUpdateServer) ||
+                ini.valueExists(Options, QStringLiteral("UpdateServer")))
+                ini.writeString(Options, QStringLiteral("UpdateServer"), UpdateServer);
             ini.writeFloat(QStringLiteral("Settings"), QStringLiteral("Build"), 4);
         },
         noticeSink());

@@ -64,6 +64,9 @@ public:
     // What went wrong since the last call, oldest first; the caller shows them.
     QList<SettingsNotice> TakeNotices();
 
+    // The update server used when the shared file names none.
+    static constexpr const char* DefaultUpdateServer = "https://www.quorvane.com/";
+
     // The board's column widths live in the user file, section "MainGrid".
     static constexpr const char* MainGridSection = "MainGrid";
 
@@ -87,6 +90,8 @@ public:
     QString UserDataPath;
     QString ReportsPath;
     QString Language;
+    // Where the program asks for news of a newer version: an HTTPS address ending with "/".
+    QString UpdateServer = QString::fromLatin1(DefaultUpdateServer);
     SecurityLevels SecurityLevel = slNone;
     bool DMDetailView = false;
     bool CompressBackup = true;

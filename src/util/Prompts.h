@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -35,6 +37,16 @@ public:
 
     // Font chooser; false when cancelled, font unchanged.
     virtual bool chooseFont(QWidget* owner, QFont& font, const QString& caption) = 0;
+
+    // Font chooser that also offers effects with a colour and an Apply button: apply is called
+    // with the font on show each time Apply is pressed. False when cancelled, font and colour
+    // unchanged. Without its own version a service offers the plain chooser and keeps the colour.
+    virtual bool chooseFontWithApply(QWidget* owner, QFont& font, QColor& color, const QString& caption,
+                                     const std::function<void(const QFont&)>& apply) {
+        Q_UNUSED(color);
+        Q_UNUSED(apply);
+        return chooseFont(owner, font, caption);
+    }
 
     // One-line input; false when cancelled, value unchanged.
     virtual bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) = 0;

@@ -1,10 +1,13 @@
 #include "widgets/WidgetPrompts.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QMessageBox::Icon iconFor(int flags) {
@@ -76,6 +79,41 @@ bool WidgetPrompts::chooseFont(QWidget* owner, QFont& font, const QString& capti
     QFont chosen = QFontDialog::getFont(&ok, font, ownerOrActive(owner), caption);
     if (ok) font = chosen;
     return ok;
+}
+
+namespace {
+void showColour(QPushButton* button, const QColor& color) {
+    QPixmap swatch(16, 16);
+    swatch.fill(color);
+    button->setIcon(QIcon(swatch));
+}
+}  // namespace
+
+bool WidgetPrompts::chooseFontWithApply(QWidget* owner, QFont& font, QColor& color, const QString& caption,
+                                        const std::function<void(const QFont&)>& apply) {
+    QFontDialog dialog(font, ownerOrActive(owner));
+    dialog.setWindowTitle(caption);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    QColor chosenColour = color;
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* applyButton = buttons->addButton(QDialogButtonBox::Apply);
+        applyButton->setObjectName(QStringLiteral("btnApply"));
+        QObject::connect(applyButton, &QPushButton::clicked, &dialog,
+                         [&dialog, &apply] { apply(dialog.currentFont()); });
+        QPushButton* colourButton = buttons->addButton(QObject::tr("Co&lour..."), QDialogButtonBox::ActionRole);
+        colourButton->setObjectName(QStringLiteral("btnColour"));
+        showColour(colourButton, chosenColour);
+        QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&dialog, &chosenColour, colourButton] {
+            const QColor picked = QColorDialog::getColor(chosenColour, &dialog);
+            if (!picked.isValid()) return;
+            chosenColour = picked;
+            showColour(colourButton, chosenColour);
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    font = dialog.selectedFont();
+    color = chosenColour;
+    return true;
 }
 
 bool WidgetPrompts::inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) {

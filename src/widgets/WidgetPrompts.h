@@ -13,6 +13,8 @@ public:
                          const QString& filter) override;
     QString existingFolder(QWidget* owner, const QString& caption, const QString& folder) override;
     bool chooseFont(QWidget* owner, QFont& font, const QString& caption) override;
+    bool chooseFontWithApply(QWidget* owner, QFont& font, QColor& color, const QString& caption,
+                             const std::function<void(const QFont&)>& apply) override;
     bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) override;
 };
 

@@ -528,3 +528,15 @@ TEST_F(ConfigTest, LanguageFileFallsBackToTheShippedOneWhenTheMachineHasNone) {
     writeIni(machineFolder() + "Languages/Deutsch.lng", "[x]\n");
     EXPECT_EQ(initialized()->Localizer()->LanguageFile, machineFolder() + "Languages/Deutsch.lng");
 }
+
+TEST_F(ConfigTest, TheUpdateServerIsASharedSettingWithADefault) {
+    const QString data = useDataFolder("[Options]\nLanguage=English\n");
+    auto config = initialized();
+    EXPECT_EQ(config->UpdateServer, "https://www.quorvane.com/");
+    config->UpdateServer = "https://updates.example.org/presenzo/";
+    ASSERT_TRUE(config->SaveOptions());
+    EXPECT_EQ(IniFile(data + "Presenzo.ini").readString("Options", "UpdateServer", ""),
+              "https://updates.example.org/presenzo/");
+    // Every workstation on the data folder reads it from there.
+    EXPECT_EQ(initialized()->UpdateServer, "https://updates.example.org/presenzo/");
+}

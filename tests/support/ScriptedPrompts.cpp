@@ -1,5 +1,7 @@
 #include "ScriptedPrompts.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 QStringList ScriptedPrompts::messages() const {
@@ -55,6 +57,14 @@ bool ScriptedPrompts::chooseFont(QWidget*, QFont& font, const QString& caption) 
     shown.append({"font", font.family(), caption, 0});
     if (fontAnswers.isEmpty()) return false;
     font = fontAnswers.dequeue();
+    return true;
+}
+
+bool ScriptedPrompts::chooseFontWithApply(QWidget* owner, QFont& font, QColor& color, const QString& caption,
+                                          const std::function<void(const QFont&)>& apply) {
+    for (const QFont& applied : std::exchange(fontsApplied, {})) apply(applied);
+    if (!chooseFont(owner, font, caption)) return false;
+    if (!colorAnswers.isEmpty()) color = colorAnswers.dequeue();
     return true;
 }
 

@@ -28,6 +28,8 @@ public:
     QQueue<QStringList> manyAnswers;  // openFileNames answers
     QQueue<QString> inputAnswers;     // input answers; a null QString means cancelled
     QQueue<QFont> fontAnswers;        // font answers; none queued means cancelled
+    QQueue<QColor> colorAnswers;      // colours chosen with a font answer; none queued keeps the colour
+    QList<QFont> fontsApplied;        // fonts the user "applies" in the next font chooser before answering
 
     // The answer (mb::ID*) to the next message box.
     void answer(int id) { answers.enqueue(id); }
@@ -50,6 +52,8 @@ public:
                          const QString& filter) override;
     QString existingFolder(QWidget* owner, const QString& caption, const QString& folder) override;
     bool chooseFont(QWidget* owner, QFont& font, const QString& caption) override;
+    bool chooseFontWithApply(QWidget* owner, QFont& font, QColor& color, const QString& caption,
+                             const std::function<void(const QFont&)>& apply) override;
     bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) override;
 
 private:

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QObject;
+
+// Help topic numbers of the program's help book. Every window and page that offers help names its
+// topic here, so that the help book can be checked to have a page for each.
+namespace HelpTopic {
+constexpr int Options = 60;
+constexpr int OptionsSchedule = 70;
+constexpr int OptionsGeneral = 80;
+constexpr int DataManager = 100;
+constexpr int Reporting = 230;
+constexpr int ReportsWindow = 240;
+constexpr int ReportDesigner = 250;
+constexpr int GettingStartedWithCustomReporting = 270;
+constexpr int ChangePassword = 280;
+constexpr int Messages = 290;
+constexpr int CommonQuestions = 300;
+
+// Every number above, in increasing order.
+constexpr int All[] = {Options,        OptionsSchedule, OptionsGeneral, DataManager,
+                       Reporting,      ReportsWindow,   ReportDesigner, GettingStartedWithCustomReporting,
+                       ChangePassword, Messages,        CommonQuestions};
+}  // namespace HelpTopic
+
+// Shows the program's help. The help window installs the real service at start-up; until then
+// (and in tests that do not replace it) requests are ignored.
+class HelpService {
+public:
+    virtual ~HelpService() = default;
+    virtual void showTopic(int topic) = 0;
+    // The search page with the query filled in (empty: just the search page).
+    virtual void showSearch(const QString& query) = 0;
+};
+
+HelpService& helpService();
+// nullptr restores the service that ignores every request.
+void setHelpService(std::unique_ptr<HelpService> replacement);
+
+void ShowHelpTopic(int Topic);
+
+// The topic the F1 key opens for a window or a part of one: the nearest topic set on the object or
+// one of its parents; 0 when none is set.
+void SetHelpTopic(QObject* Object, int Topic);
+int HelpTopicFor(const QObject* Object);
