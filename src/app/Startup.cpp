@@ -7,6 +7,7 @@
 #include "app/fSplash.h"
 #include "board/BoardPage.h"
 #include "data/fDM.h"
+#include "help/ui/HelpViewer.h"
 #include "platform/RunningMarker.h"
 #include "widgets/WidgetPrompts.h"
 
@@ -28,6 +29,7 @@ int RunPresenzo(int argc, char** argv) {
         form = std::make_unique<TForm1>();
         dm = std::make_unique<TDM>(form->Config());
         form->setDataModule(dm.get());
+        installHelp(form->Config().AppPath);
     } catch (...) {
         splash.reset();
         ReportUncaughtError(DescribeError(std::current_exception()));
@@ -39,6 +41,7 @@ int RunPresenzo(int argc, char** argv) {
     // window up, saying so. With security on, nobody works at the board before logging in; a
     // log-in cancelled here closes the window and so ends the program (hence inside the event loop).
     form->show();
+    QTimer::singleShot(0, form.get(), [window = form.get()] { window->ShowTipsAtStartup(); });
     QObject::connect(&form->page(), &BoardPage::startFinished, form.get(), [window = form.get()](bool connected) {
         if (connected) window->LoginAtStart();
     });

@@ -38,6 +38,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     placeForFirstStart();
     buildCentralArea();
     buildSecurityCommands();
+    connectOptionsAndHelp();
     FormCreate();
     tmrSaveHTMLSchedule->start();
     TrimMemoryTimer->start();

@@ -14,6 +14,7 @@ class ConnectionBar;
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QTimer;
 class Ribbon;
 class RibbonGroup;
@@ -21,6 +22,7 @@ class SessionCommands;
 class SlotCaptionBar;
 class TConfig;
 class TDM;
+class TTipOfTheDayDlg;
 
 // The main window: the ribbon of commands over the board page.
 class TForm1 : public QMainWindow {
@@ -86,6 +88,20 @@ public:
     void AdvGlowButton1Click();
     void AdvGlowButton6Click();
 
+    // The options dialog; on OK the board takes the settings again and the command rule is applied.
+    void btnOptionsClick();
+    // The Help button's menu.
+    void KeywordSearch1Click();
+    void CommonQuestions1Click();
+    void TipOfTheDay1Click();
+    void Gettingstartedvideo1Click();
+    void PresenzoOnTheWeb1Click();
+    void EmailFeedback1Click();
+    void CheckforNewVersion1Click();
+    void About1Click();
+    // The tip of the day, once the window is first up, unless the user switched it off.
+    void ShowTipsAtStartup();
+
     bool bChanged = false;
 
     QTimer* TrimMemoryTimer;
@@ -101,6 +117,8 @@ public:
     SlotCaptionBar* lblWillReturnAt;
     ConnectionBar* pnlConnectionError;
     QLabel* lblConnectionError;
+    QMenu* HelpMenu;
+    TTipOfTheDayDlg* TipOfTheDayDlg1;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,6 +133,8 @@ private:
                         const char* icon, void (TForm1::*handler)() = nullptr, const QKeySequence& shortcut = {});
     void buildCentralArea();
     void buildSecurityCommands();
+    void buildHelpMenu();
+    void connectOptionsAndHelp();
     void applyStyle(const QString& name);
     void selectSavedStyle();
     void showWarning(const QString& text);

@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "settings/Config.h"
+#include "settings/Localizer.h"
 #include "settings/ui/FolderEdit.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
@@ -225,6 +226,7 @@ QWidget* TfrmConfig::buildGeneralPage() {
 }
 
 void TfrmConfig::FormCreate() {
+    translate();
     try {
         m_config.LoadOptions();
     } catch (const AppError& error) {
@@ -234,6 +236,19 @@ void TfrmConfig::FormCreate() {
     fillControls();
     applyEnablingRules();
     setFont(m_config.Font);
+}
+
+// The dialog's texts from the language file of the data folder, unless the language is English.
+void TfrmConfig::translate() {
+    if (m_config.Language == QLatin1String("English")) return;
+    TLocalizer* localizer = m_config.Localizer();
+    localizer->LanguageFile = m_config.DataPath + QStringLiteral("Languages/") +
+                              QFileInfo(m_config.Language).fileName() + QStringLiteral(".lng");
+    try {
+        localizer->TranslateForm(this);
+    } catch (const AppError& error) {
+        warn(error.message());
+    }
 }
 
 void TfrmConfig::fillControls() {

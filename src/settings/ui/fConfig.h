@@ -79,6 +79,7 @@ private:
     QLineEdit* numberBox(const QString& name, const QString& hint);
     QLabel* label(const QString& name, const QString& text, QWidget* buddy);
     void FormCreate();
+    void translate();
     void fillControls();
     void applyEnablingRules();
     bool normaliseNumberBoxes();

@@ -17,6 +17,7 @@
 #include "TestServices.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
+#include "settings/Localizer.h"
 #include "settings/ui/FolderEdit.h"
 #include "settings/ui/fConfig.h"
 #include "util/Help.h"
@@ -449,4 +450,23 @@ TEST_F(OptionsDialogTest, HelpShowsTheDialogsTopicAndPagesCarryTheirOwn) {
     EXPECT_EQ(HelpTopicFor(control<QLineEdit>("edtInc")), 70);
     EXPECT_EQ(HelpTopicFor(control<QCheckBox>("chkEnableSecurity")), 80);
     EXPECT_EQ(HelpTopicFor(control<QPushButton>("OKBtn")), 60);
+}
+
+TEST_F(OptionsDialogTest, TheDialogTakesItsTextsFromTheDataFoldersLanguageFile) {
+    writeIni(dataFolder() + "Languages/Deutsch.lng",
+             "[Translations]\nfrmConfig.Caption=Presenzo-Einstellungen\n"
+             "frmConfig.chkEnableSecurity.Caption=Sicherheit einschalten\n"
+             "frmConfig.OKBtn.Hint=Beenden und speichern\n");
+    config->Language = "Deutsch";
+    TfrmConfig& d = dialog();
+    EXPECT_EQ(d.windowTitle(), "Presenzo-Einstellungen");
+    EXPECT_EQ(control<QCheckBox>("chkEnableSecurity")->text(), "Sicherheit einschalten");
+    EXPECT_EQ(control<QPushButton>("OKBtn")->toolTip(), "Beenden und speichern");
+    EXPECT_EQ(control<QCheckBox>("chkAutoRefresh")->text(), "Auto refresh every");
+}
+
+TEST_F(OptionsDialogTest, EnglishNeedsNoLanguageFile) {
+    writeIni(dataFolder() + "Languages/English.lng", "[Translations]\nfrmConfig.Caption=Wrong\n");
+    EXPECT_EQ(dialog().windowTitle(), "Presenzo Configuration");
+    EXPECT_EQ(messages(), QStringList());
 }

@@ -1,0 +1,162 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "BoardFixture.h"
+#include "board/SlotLayout.h"
+#include "help/Tips.h"
+#include "help/ui/About.h"
+#include "help/ui/TipOfTheDay.h"
+#include "settings/Config.h"
+#include "settings/ui/FolderEdit.h"
+#include "settings/ui/fConfig.h"
+#include "util/Help.h"
+
+namespace {
+// Runs `act` on the modal window of type T once it is up.
+template <typename T>
+void whenModalShows(const std::function<void(T&)>& act) {
+    QTimer::singleShot(0, [act] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!window) {
+            ADD_FAILURE() << "the expected window is not showing";
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            return;
+        }
+        act(*window);
+    });
+}
+
+class RecordingHelp : public HelpService {
+public:
+    explicit RecordingHelp(QStringList* c) : calls(c) {}
+    void showTopic(int topic) override { calls->append("topic " + QString::number(topic)); }
+    void showSearch(const QString& query) override { calls->append("search '" + query + "'"); }
+    QStringList* calls;
+};
+
+class OptionsAndHelpCommandsTest : public BoardFixture {
+protected:
+    void setText(TfrmConfig& d, const char* box, const QString& text) {
+        auto* edit = d.findChild<QLineEdit*>(box);
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+};
+}  // namespace
+
+TEST_F(OptionsAndHelpCommandsTest, OkInTheOptionsLaysTheBoardOutAgain) {
+    addEmployee("Ada", true);
+    start();
+    QAction* options = form->action("btnOptions");
+    ASSERT_TRUE(options->isEnabled());
+    whenModalShows<TfrmConfig>([this](TfrmConfig& d) {
+        setText(d, "edtMinRowHeight", "40");
+        setText(d, "edtInc", "30");
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    options->trigger();
+    EXPECT_EQ(form->Config().MinRowHeight, 40);
+    EXPECT_EQ(form->grdBoard->verticalHeader()->defaultSectionSize(), 40);
+    EXPECT_EQ(board().columnCount(), SlotLayout(QTime(8, 0), QTime(17, 0), 30).ColumnCount());
+    EXPECT_NE(SlotLayout(QTime(8, 0), QTime(17, 0), 30).ColumnCount(),
+              SlotLayout(QTime(8, 0), QTime(17, 0), 60).ColumnCount());
+    EXPECT_EQ(IniFile(dataFolder() + "Presenzo.ini").readString("Scheduler", "Interval", ""), "30");
+    EXPECT_GE(rowOf("Ada"), 0);
+}
+
+TEST_F(OptionsAndHelpCommandsTest, ANewDataFolderShowsItsOwnBoard) {
+    addEmployee("Ada", true);
+    start();
+    const QString other = services.root() + "/other/";
+    QDir().mkpath(other);
+    CreateDatabaseFile(other + "presenzo.mdb");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+        db.setDatabaseName(other + "presenzo.mdb");
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec("INSERT INTO employees (employee_name,checked_in,date_back) VALUES ('Grace',1,0)");
+    }
+    QSqlDatabase::removeDatabase("other");
+    whenModalShows<TfrmConfig>([other](TfrmConfig& d) {
+        d.diredtDataPath->setText(other);
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    form->action("btnOptions")->trigger();
+    EXPECT_EQ(form->Config().DataPath, other);
+    EXPECT_GE(rowOf("Grace"), 0);
+    EXPECT_EQ(rowOf("Ada"), -1);
+    EXPECT_EQ(prompts->messageCount(), 0);
+}
+
+TEST_F(OptionsAndHelpCommandsTest, CancelLeavesTheBoardAsItWas) {
+    start();
+    const int columns = board().columnCount();
+    whenModalShows<TfrmConfig>([this](TfrmConfig& d) {
+        setText(d, "edtInc", "15");
+        QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+    });
+    form->action("btnOptions")->trigger();
+    EXPECT_EQ(board().columnCount(), columns);
+    EXPECT_EQ(form->Config().SchedInterval, 60);
+}
+
+TEST_F(OptionsAndHelpCommandsTest, TheHelpMenuHoldsItsCommandsInOrder) {
+    start();
+    QAction* help = form->action("btnHelp");
+    ASSERT_TRUE(help->isEnabled());
+    ASSERT_EQ(help->menu(), form->HelpMenu);
+    QStringList shown;
+    for (QAction* a : form->HelpMenu->actions())
+        shown << (a->isSeparator() ? QString("-") : a->text() + (a->isVisible() ? "" : " (hidden)"));
+    EXPECT_EQ(shown, (QStringList{"&Keyword Search", "Common &Questions", "&Tip of the Day", "-",
+                                  "Getting &started video (hidden)", "Presenzo On The &Web ", "&E-mail Feedback",
+                                  "Check for New &Version", "-", "&About"}));
+
+    QStringList calls;
+    setHelpService(std::make_unique<RecordingHelp>(&calls));
+    form->findChild<QAction*>("KeywordSearch1")->trigger();
+    form->findChild<QAction*>("CommonQuestions1")->trigger();
+    help->trigger();  // F1 in the main window: the first page
+    setHelpService(nullptr);
+    EXPECT_EQ(calls, (QStringList{"search ''", "topic 300", "topic 0"}));
+}
+
+TEST_F(OptionsAndHelpCommandsTest, AboutOpensOverTheWindow) {
+    start();
+    whenModalShows<TAboutBox>([this](TAboutBox& box) {
+        EXPECT_EQ(box.parentWidget(), form.get());
+        EXPECT_EQ(box.windowTitle(), "About Quorvane Presenzo");
+        QTest::mouseClick(box.OKButton, Qt::LeftButton);
+    });
+    form->findChild<QAction*>("About1")->trigger();
+}
+
+TEST_F(OptionsAndHelpCommandsTest, TipsShowAtStartUpAndTheMenuSavesTheChoiceForTheUser) {
+    start();
+    ASSERT_TRUE(form->Config().ShowTips);
+    whenModalShows<TTipOfTheDayForm>([](TTipOfTheDayForm& tips) {
+        EXPECT_EQ(tips.lblTip->text(), TipTexts()[1]);
+        QTest::mouseClick(tips.chkShowTips, Qt::LeftButton);
+        QTest::mouseClick(tips.btnOK, Qt::LeftButton);
+    });
+    form->ShowTipsAtStartup();
+    EXPECT_FALSE(form->Config().ShowTips);
+    EXPECT_EQ(IniFile(form->Config().UserIniFile).readString("Defaults", "ShowTips", ""), "0");
+    EXPECT_EQ(IniFile(form->Config().UserIniFile).readString("Defaults", "StartingTip", ""), "2");
+
+    whenModalShows<TTipOfTheDayForm>([](TTipOfTheDayForm& tips) {
+        EXPECT_EQ(tips.lblTip->text(), TipTexts()[2]);
+        EXPECT_FALSE(tips.chkShowTips->isChecked());
+        QTest::mouseClick(tips.chkShowTips, Qt::LeftButton);
+        QTest::mouseClick(tips.btnOK, Qt::LeftButton);
+    });
+    form->findChild<QAction*>("TipOfTheDay1")->trigger();
+    EXPECT_TRUE(form->Config().ShowTips);
+    EXPECT_EQ(IniFile(form->Config().UserIniFile).readString("Defaults", "ShowTips", ""), "1");
+}
