@@ -47,10 +47,8 @@ void TForm1::buildHelpMenu() {
     QAction* help = action(QStringLiteral("btnHelp"));
     help->setMenu(HelpMenu);
     connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(HelpTopicFor(focusWidget())); });
-    if (auto* button = ribbon->findChild<QToolButton*>(QStringLiteral("btnHelp"))) {
-        button->setMenu(HelpMenu);
+    if (auto* button = ribbon->findChild<QToolButton*>(QStringLiteral("btnHelp")))
         button->setPopupMode(QToolButton::InstantPopup);
-    }
 }
 
 void TForm1::connectOptionsAndHelp() {

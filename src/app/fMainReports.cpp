@@ -3,6 +3,7 @@
 #include "reports/ui/fDesigner.h"
 #include "reports/ui/fReports.h"
 #include "settings/Config.h"
+#include "util/Help.h"
 
 // A new reports window each time, modal over the main window, released when it closes. Its New
 // Report and Edit Report open the report designer, whose open and save folders are the reports
@@ -14,5 +15,6 @@ void TForm1::btnReportsClick() {
     TfrmReports::SetDesigner(
         [&config](TReportBinding& binding, QWidget* owner) { OpenReportDesigner(binding, owner, config.ReportsPath); });
     TfrmReports frmReports(*m_config, *dm, this);
+    connect(&frmReports, &TfrmReports::helpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     frmReports.exec();
 }

@@ -1,5 +1,3 @@
 #include "help/HelpFiles.h"
 
 QString TopicIdentifier(int topic) { return QStringLiteral("topic-") + QString::number(topic); }
-
-QString UserManualFile(const QString& programFolder) { return programFolder + UserManualName; }

@@ -1,5 +1,7 @@
 #include "util/Help.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QObject>
 #include <QVariant>
 
@@ -37,3 +39,11 @@ int HelpTopicFor(const QObject* Object) {
     }
     return 0;
 }
+
+QString HelpBookFolder(const QString& programFolder) {
+    const QString installed = QDir::cleanPath(programFolder + QStringLiteral("../share/presenzo/help"));
+    if (QFileInfo(installed + '/' + HelpCollectionName).isFile()) return installed + '/';
+    return programFolder + QStringLiteral("help/");
+}
+
+QString UserManualFile(const QString& programFolder) { return HelpBookFolder(programFolder) + UserManualName; }

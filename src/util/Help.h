@@ -42,6 +42,18 @@ void setHelpService(std::unique_ptr<HelpService> replacement);
 
 void ShowHelpTopic(int Topic);
 
+// The help book as the build makes it: the collection, the compressed help it names and the user
+// manual printed from the same pages, in the folder "help" beside the program, or in the shared
+// "presenzo/help" folder of an installed program.
+inline const QString HelpCollectionName = QStringLiteral("Presenzo.qhc");
+inline const QString HelpDocumentationName = QStringLiteral("Presenzo.qch");
+inline const QString UserManualName = QStringLiteral("UserManual-en.pdf");
+
+// The help book's folder for a program in programFolder (both ending with "/").
+QString HelpBookFolder(const QString& programFolder);
+// The user manual of a program in programFolder.
+QString UserManualFile(const QString& programFolder);
+
 // The topic the F1 key opens for a window or a part of one: the nearest topic set on the object or
 // one of its parents; 0 when none is set.
 void SetHelpTopic(QObject* Object, int Topic);

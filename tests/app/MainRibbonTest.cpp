@@ -66,10 +66,11 @@ QList<Tab> expectedRibbon() {
 
 // Commands whose windows this program has today, and those of them that security off leaves enabled.
 const QStringList WithWindow = {"btnSaveHTML",     "btnPreview",        "btnPrint",    "btnExit",
-                                "btnEmployeeView", "btnResourceView",   "btnRefresh",  "btnReports",
-                                "btnLogin",        "btnChangePassword", "btnMessages", "btnSendMessage"};
-const QStringList Working = {"btnSaveHTML",     "btnPreview",      "btnPrint",   "btnExit",
-                             "btnEmployeeView", "btnResourceView", "btnRefresh", "btnReports"};
+                                "btnEmployeeView", "btnResourceView",   "btnRefresh",  "btnHelp",
+                                "btnOptions",      "btnReports",        "btnLogin",    "btnChangePassword",
+                                "btnMessages",     "btnSendMessage"};
+const QStringList Working = {"btnSaveHTML",     "btnPreview",      "btnPrint",   "btnExit", "btnEmployeeView",
+                             "btnResourceView", "btnRefresh",      "btnHelp",    "btnOptions", "btnReports"};
 
 QStringList enabledCommands(const TForm1& form) {
     QStringList names;
@@ -146,14 +147,16 @@ TEST_F(MainRibbonTest, OnlyCommandsWithTheirWindowAreEnabledAndSecurityDecidesTh
     for (const char* name : {"btnOptions", "btnLogin", "btnMessages", "btnReports"}) form.setCommandAvailable(name);
     EXPECT_EQ(form.action("btnOptions")->toolTip(), "Program settings");
     EXPECT_EQ(enabledCommands(form), (QStringList{"btnSaveHTML", "btnPreview", "btnPrint", "btnExit", "btnEmployeeView",
-                                                  "btnResourceView", "btnRefresh", "btnOptions", "btnReports"}));
+                                                  "btnResourceView", "btnRefresh", "btnHelp", "btnOptions",
+                                                  "btnReports"}));
 
     TConfig& config = form.Config();
     config.Security = true;
     config.AdminLoggedIn = false;
     form.UpdateSecurityControls();
     EXPECT_EQ(enabledCommands(form), (QStringList{"btnSaveHTML", "btnPreview", "btnPrint", "btnExit", "btnEmployeeView",
-                                                  "btnResourceView", "btnRefresh", "btnLogin", "btnReports"}));
+                                                  "btnResourceView", "btnRefresh", "btnHelp", "btnLogin",
+                                                  "btnReports"}));
     config.LoginID = "7";
     form.UpdateSecurityControls();
     EXPECT_TRUE(form.action("btnMessages")->isEnabled());

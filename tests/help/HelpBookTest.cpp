@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "help/HelpFiles.h"
 #include "help/ui/HelpBook.h"
@@ -204,4 +205,31 @@ TEST(HelpKeyTest, F1OpensTheTopicOfThePartWithTheFocus) {
     EXPECT_EQ(topics, (QList<int>{70, 60}));
     qApp->removeEventFilter(&filter);
     setHelpService(nullptr);
+}
+
+TEST(HelpFolderTest, AnInstalledProgramReadsTheSharedBookElseTheOneBesideIt) {
+    QTemporaryDir root;
+    const QString program = root.path() + "/bin/";
+    QDir().mkpath(program);
+    EXPECT_EQ(HelpBookFolder(program), program + "help/");
+    EXPECT_EQ(UserManualFile(program), program + "help/UserManual-en.pdf");
+    QDir().mkpath(root.path() + "/share/presenzo/help");
+    EXPECT_EQ(HelpBookFolder(program), program + "help/");  // a folder without the book is not one
+    QFile(root.path() + "/share/presenzo/help/Presenzo.qhc").open(QIODevice::WriteOnly);
+    EXPECT_EQ(HelpBookFolder(program), root.path() + "/share/presenzo/help/");
+}
+
+TEST_F(HelpBookTest, TheContentsMarkThePageShown) {
+    HelpWindow window(*book);
+    QHelpContentModel* contents = book->engine()->contentModel();
+    if (contents->rowCount() == 0) {
+        QSignalSpy created(contents, &QHelpContentModel::contentsCreated);
+        ASSERT_TRUE(created.wait(20000));
+    }
+    window.showTopic(280);
+    auto* tree = window.findChild<QTreeView*>("tvContents");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->currentIndex().data(Qt::DisplayRole).toString(), "Changing your password");
+    window.showTopic(60);
+    EXPECT_EQ(tree->currentIndex().data(Qt::DisplayRole).toString(), "The Options dialog");
 }

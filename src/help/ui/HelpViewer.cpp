@@ -39,6 +39,6 @@ bool HelpKeyFilter::eventFilter(QObject* watched, QEvent* event) {
 
 void installHelp(const QString& programFolder) {
     const QString work = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
-    setHelpService(std::make_unique<HelpWindowService>(programFolder, work));
+    setHelpService(std::make_unique<HelpWindowService>(HelpBookFolder(programFolder), work));
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(new HelpKeyFilter(app));
 }

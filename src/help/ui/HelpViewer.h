@@ -37,6 +37,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Makes the help window the program's help service and F1 its key. The help book is read from
-// programFolder; its working copy and search index live in the user's cache folder.
+// Makes the help window the program's help service and F1 its key. The help book is read from its
+// folder beside the program in programFolder; its working copy and search index live in the user's
+// cache folder.
 void installHelp(const QString& programFolder);

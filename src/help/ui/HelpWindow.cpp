@@ -1,6 +1,8 @@
 #include "help/ui/HelpWindow.h"
 
 #include <QHBoxLayout>
+#include <QHelpContentItem>
+#include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -18,6 +20,20 @@
 
 #include "help/ui/HelpBook.h"
 #include "util/Launch.h"
+
+namespace {
+// The entry of the contents that shows this page.
+QModelIndex contentsEntryOf(QHelpContentModel* model, const QUrl& page, const QModelIndex& parent = {}) {
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex entry = model->index(row, 0, parent);
+        const QHelpContentItem* item = model->contentItemAt(entry);
+        if (item && item->url().path() == page.path()) return entry;
+        const QModelIndex inside = contentsEntryOf(model, page, entry);
+        if (inside.isValid()) return inside;
+    }
+    return {};
+}
+}  // namespace
 
 HelpBrowser::HelpBrowser(const HelpBook& book, QWidget* parent) : QTextBrowser(parent), m_book(book) {
     setObjectName(QStringLiteral("browser"));
@@ -110,10 +126,19 @@ QWidget* HelpWindow::buildContentsPage() {
     QHelpContentWidget* contents = m_book.engine()->contentWidget();
     contents->setObjectName(QStringLiteral("tvContents"));
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::showPage);
-    connect(browser, &QTextBrowser::sourceChanged, this, [contents](const QUrl& url) {
-        const QModelIndex at = contents->indexOf(url);
-        if (at.isValid()) contents->setCurrentIndex(at);
-    });
+    const auto markShownPage = [this, contents](const QUrl& page) {
+        const QModelIndex at = contentsEntryOf(m_book.engine()->contentModel(), page);
+        if (!at.isValid()) return;
+        contents->scrollTo(at);
+        contents->setCurrentIndex(at);
+    };
+    connect(browser, &QTextBrowser::sourceChanged, this, markShownPage);
+    // The contents are read in the background: open the chapters once they are there.
+    connect(m_book.engine()->contentModel(), &QHelpContentModel::contentsCreated, this,
+            [this, contents, markShownPage] {
+                contents->expandToDepth(0);
+                markShownPage(browser->source());
+            });
     return contents;
 }
 
