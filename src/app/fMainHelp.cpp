@@ -68,7 +68,7 @@ void TForm1::btnOptionsClick() {
         this);
     if (dialog.exec() != QDialog::Accepted) return;
     RefreshControls();
-    UpdateSecurityControls();
+    ApplySecuritySetting();
 }
 
 void TForm1::KeywordSearch1Click() { KeywordSearch(); }

@@ -10,6 +10,7 @@
 #include "security/SecurityState.h"
 #include "security/ui/SessionCommands.h"
 #include "settings/Config.h"
+#include "util/Help.h"
 #include "util/Messages.h"
 
 // The log-in, password and message commands: their handlers, and the state they leave behind.
@@ -18,6 +19,7 @@ void TForm1::buildSecurityCommands() {
     hooks.RefreshControls = [this] { RefreshControls(); };
     hooks.UpdateSecurityControls = [this] { UpdateSecurityControls(); };
     hooks.ShowMessages = [this] { Messages1Click(); };
+    hooks.ShowHelp = [](int topic) { ShowHelpTopic(topic); };
     m_session = new SessionCommands(
         *m_config, [this] { return dataModule(); }, this, action("btnLogin"), hooks);
 
@@ -41,12 +43,14 @@ void TForm1::btnChangePasswordClick() { m_session->btnChangePasswordClick(); }
 void TForm1::Messages1Click() {
     if (!dataModule()) return;
     TfrmMessages list(*m_config, *dataModule(), this);
+    SetHelpTopic(&list, TfrmMessages::HelpTopic);
     list.exec();
 }
 
 void TForm1::SendMessage1Click() {
     if (!dataModule()) return;
     TfrmMessage message(*m_config, *dataModule(), this);
+    SetHelpTopic(&message, TfrmMessage::HelpTopic);
     message.Send = true;
     message.exec();
 }

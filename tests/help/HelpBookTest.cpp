@@ -31,10 +31,12 @@ QString readSource(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Topic numbers written as plain numbers in the program's calls (named ones come from HelpTopic).
+// Topic numbers written as plain numbers in the program's calls and its windows' topic constants
+// (the shared ones come from HelpTopic).
 QSet<int> literalTopicsInSources() {
-    static const QRegularExpression call(
-        QStringLiteral(R"((?:ShowHelpTopic\s*\(|SetHelpTopic\s*\([^,()]+,|showTopic\s*\()\s*(\d+)\s*\))"));
+    static const QRegularExpression call(QStringLiteral(
+        R"((?:ShowHelpTopic\s*\(|SetHelpTopic\s*\([^,()]+,|showTopic\s*\(|helpRequested\s*\()\s*(\d+)\s*\)|)"
+        R"(\b\w*HelpTopic\w*\s*=\s*(\d+))"));
     QSet<int> topics;
     QDirIterator it(QStringLiteral(PRESENZO_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -61,7 +63,9 @@ protected:
 TEST_F(HelpBookTest, EveryTopicTheProgramUsesOpensAPageOfItsOwn) {
     QSet<int> topics(std::begin(HelpTopic::All), std::end(HelpTopic::All));
     for (int named : {60, 70, 80, 100, 230, 240, 270, 280, 290, 300}) EXPECT_TRUE(topics.contains(named)) << named;
-    topics.unite(literalTopicsInSources());
+    const QSet<int> written = literalTopicsInSources();
+    for (int expected : {230, 240, 270, 280, 290}) EXPECT_TRUE(written.contains(expected)) << expected;
+    topics.unite(written);
     QSet<QString> pages;
     for (int topic : topics) {
         const QUrl url = book->topicUrl(topic);
