@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QTimer>
+
 #include "app/PresenzoApplication.h"
 #include "app/fMain.h"
 #include "app/fSplash.h"
@@ -9,6 +11,7 @@
 #include "data/fDM.h"
 #include "help/ui/HelpViewer.h"
 #include "platform/RunningMarker.h"
+#include "settings/Config.h"
 #include "widgets/WidgetPrompts.h"
 
 int RunPresenzo(int argc, char** argv) {

@@ -41,8 +41,10 @@ QSet<int> literalTopicsInSources() {
     QDirIterator it(QStringLiteral(PRESENZO_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
-        for (auto m = call.globalMatch(readSource(it.next())); m.hasNext();)
-            topics.insert(m.next().captured(1).toInt());
+        for (auto m = call.globalMatch(readSource(it.next())); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            topics.insert((match.hasCaptured(1) ? match.captured(1) : match.captured(2)).toInt());
+        }
     return topics;
 }
 

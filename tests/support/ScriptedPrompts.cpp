@@ -84,7 +84,9 @@ ScopedPrompts::ScopedPrompts() {
 }
 
 ScopedPrompts::~ScopedPrompts() {
-    if (!m_prompts->unscriptedAllowed() && !m_prompts->answers.isEmpty())
+    // A test that installed prompts of its own in the meantime has replaced (and deleted) these.
+    const bool stillInstalled = &prompts() == m_prompts;
+    if (stillInstalled && !m_prompts->unscriptedAllowed() && !m_prompts->answers.isEmpty())
         ADD_FAILURE() << m_prompts->answers.size() << " scripted message box answer(s) never asked for; shown: "
                       << m_prompts->messages().join(" / ").toStdString();
     setPrompts(nullptr);

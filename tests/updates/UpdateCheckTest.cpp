@@ -59,6 +59,8 @@ protected:
         QDir().mkpath(config.MachineDataPath);
         config.UpdateServer = server.baseUrl();
         server.answerFile("/download/updates/empty.txt", "");
+        // Every test compares the whole list of messages shown, in order.
+        scripted->allowUnscripted();
     }
 
     QString infoFile() const { return config.MachineDataPath + "pz.ini"; }

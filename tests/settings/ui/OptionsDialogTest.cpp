@@ -205,6 +205,7 @@ TEST_F(OptionsDialogTest, TypedRowHeightWithUnitIsSavedAsTheNumber) {
 TEST_F(OptionsDialogTest, LeavingATimePickerWarnsWhenTheEndIsEarlier) {
     auto* start = control<QTimeEdit>("cedtStart");
     auto* end = control<QTimeEdit>("cedtEnd");
+    scripted->expectMessages(1);
     start->setFocus();
     start->setTime(QTime(10, 0));
     end->setTime(QTime(9, 0));
@@ -219,6 +220,7 @@ TEST_F(OptionsDialogTest, OkWithTheEndBeforeTheStartStaysOpenOnTheSchedulePageAn
     control<QTimeEdit>("cedtStart")->setTime(QTime(12, 0));
     control<QTimeEdit>("cedtEnd")->setTime(QTime(11, 59));
     control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    scripted->expectMessages(1);
     clickOK();
     EXPECT_EQ(messages(), QStringList{"Warning|The schedule Start Time cannot be later than the End Time."});
     EXPECT_TRUE(dialog().isVisible());
@@ -309,6 +311,7 @@ TEST_F(OptionsDialogTest, DecliningTheCopyWarnsThatTheBoardWillBeEmpty) {
     QDir().mkpath(empty);
     control<QLineEdit>("diredtDataPath")->setText(empty);
     scripted->answers.enqueue(mb::IDNO);
+    scripted->expectMessages(1);
     clickOK();
     ASSERT_EQ(messages().size(), 2);
     EXPECT_EQ(messages()[0], "Confirmation|There are no data tables in " + empty + " Copy data there now?");
@@ -325,6 +328,7 @@ TEST_F(OptionsDialogTest, AnUnchangedDataFolderThatIsGoneIsNamedButTheSettingsAr
     dialog();
     QDir(gone).removeRecursively();
     control<QTabWidget>("PageControl1")->setCurrentIndex(0);
+    scripted->expectMessages(2);
     clickOK();
     ASSERT_GE(messages().size(), 1);
     EXPECT_EQ(messages()[0], "Warning|" + gone + " is not a valid data path.");
@@ -347,6 +351,7 @@ TEST_F(OptionsDialogTest, AnExportFolderThatCannotBeMadeIsNamedButTheSettingsAre
     const QString impossible = at("plain-file/export");
     control<QLineEdit>("edtHTMLScheduleExportPath")->setText(impossible);
     control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    scripted->expectMessages(1);
     clickOK();
     EXPECT_EQ(messages(), QStringList{"Warning|" + impossible + " is not a valid path."});
     EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget()->objectName(), "tsSchedule");
@@ -361,6 +366,7 @@ TEST_F(OptionsDialogTest, TheThreeFilesAreSavedInOrderAndAFailureStillCloses) {
         QFile::remove(file);
         QDir().mkpath(file);
     }
+    scripted->expectMessages(3);
     clickOK();
     ASSERT_EQ(scripted->shown.size(), 3);
     EXPECT_EQ(scripted->shown[0].caption, "Global settings write error");
@@ -388,6 +394,8 @@ TEST_F(OptionsDialogTest, ANumberTooLargeToReadStopsOkBeforeAnythingChanges) {
     auto* interval = control<QLineEdit>("edtInc");
     interval->setText("99999999999");
     const QByteArray before = readBytes(dataFolder() + "Presenzo.ini");
+    // The box keeps the focus and the text; leaving it when the dialog closes says so once more.
+    scripted->allowUnscripted();
     clickOK();
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith("Warning|")) << messages()[0].toStdString();
