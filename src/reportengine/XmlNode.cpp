@@ -135,6 +135,8 @@ XmlNode readElement(Reader& reader, int depth, const XmlNode* parent, qint64 tag
 // Whether the bytes are UTF-8 (as the designer writes templates), so that positions in the decoded
 // text can stand for the file's own text.
 bool decodeUtf8(const QByteArray& data, QString& text) {
+    // UTF-16 text is valid UTF-8 byte for byte but not XML; the reader finds its encoding itself.
+    if (data.contains('\0')) return false;
     const QByteArray head = data.left(200);
     const qsizetype at = head.indexOf("encoding=");
     if (at >= 0) {

@@ -136,6 +136,21 @@ TEST(ReportTemplate, AnUnchangedTemplateIsWrittenBackByteForByte) {
     }
 }
 
+TEST(ReportTemplate, TemplatesInOtherEncodingsAreStillRead) {
+    const QString xml = QString::fromUtf8(kTemplate).replace("encoding=\"utf-8\"", "encoding=\"UTF-16\"");
+    const QByteArray utf16(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2);
+    for (const QByteArray& data : {utf16, QByteArray("\xFF\xFE", 2) + utf16}) {
+        const ReportTemplate t = ReportTemplate::fromXml(data);
+        ASSERT_EQ(t.pages.size(), 1u);
+        EXPECT_EQ(t.pages[0].bands.size(), 3u);
+    }
+    QByteArray latin1 = QString::fromUtf8(kTemplate)
+                            .replace("encoding=\"utf-8\"", "encoding=\"ISO-8859-1\"")
+                            .replace("Staff list", QString::fromUtf8("Stäff list"))
+                            .toLatin1();
+    EXPECT_EQ(ReportTemplate::fromXml(latin1).reportName(), QString::fromUtf8("Stäff list"));
+}
+
 TEST(ReportTemplate, AnEditChangesOnlyWhatWasEdited) {
     ReportTemplate t = ReportTemplate::fromXml(kTemplate);
     Band& data = t.pages.front().bands[1];

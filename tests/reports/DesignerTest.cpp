@@ -293,4 +293,30 @@ TEST_F(DesignerTest, EveryKindOfObjectComesFromTheToolBar) {
     EXPECT_NEAR(view()->width(), designer->findChild<QScrollArea*>("sbxDesignPage")->viewport()->width(), 2);
 }
 
+TEST_F(DesignerTest, OpenAndNewAskAboutUnsavedChangesFirst) {
+    const QString file = reports + "Other.fr3";
+    WriteTemplate(file, {{}, {"Other"}, {}});
+    open();
+    trigger("actAddMasterData");
+    scripted->answers.enqueue(mb::IDNO);
+    scripted->fileAnswers.enqueue(file);
+    trigger("actOpen");
+    EXPECT_EQ(scripted->messages(), QStringList{"Confirmation|Save changes to the report?"});
+    ASSERT_EQ(scripted->shown.last().kind, "open");
+    EXPECT_EQ(scripted->shown.last().text, reports) << "Open starts in the reports folder";
+    EXPECT_EQ(doc().fileName(), file);
+    EXPECT_EQ(doc().bandNamesInOrder(), QStringList{"ReportTitle1"});
+    EXPECT_EQ(designer->windowTitle(), "Report Designer - Other.fr3");
+
+    trigger("actAddPageFooter");
+    scripted->answers.enqueue(mb::IDCANCEL);
+    trigger("actNew");
+    EXPECT_EQ(doc().fileName(), file) << "Cancel keeps the report";
+    scripted->answers.enqueue(mb::IDNO);
+    trigger("actNew");
+    EXPECT_TRUE(doc().fileName().isEmpty());
+    EXPECT_TRUE(doc().page().bands.empty());
+    EXPECT_FALSE(designer->Action("actUndo")->isEnabled()) << "a new report starts a new history";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include "reportengine/ReportError.h"
 #include "reportengine/ReportProgress.h"
@@ -95,11 +97,17 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     m_frame->addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
     m_frame->resizeDocks({dataDock, inspectorDock}, {200, 300}, Qt::Horizontal);
 
-    BuildFileBar(m_frame->addToolBar(tr("File")));
-    BuildEditBar(m_frame->addToolBar(tr("Edit")));
+    QToolBar* fileBar = m_frame->addToolBar(tr("File"));
+    QToolBar* editBar = m_frame->addToolBar(tr("Edit"));
     m_frame->addToolBarBreak();
-    BuildInsertBar(m_frame->addToolBar(tr("Insert")));
-    BuildLayoutBar(m_frame->addToolBar(tr("Layout")));
+    QToolBar* insertBar = m_frame->addToolBar(tr("Insert"));
+    QToolBar* layoutBar = m_frame->addToolBar(tr("Layout"));
+    BuildFileBar(fileBar);
+    BuildEditBar(editBar);
+    BuildInsertBar(insertBar);
+    BuildLayoutBar(layoutBar);
+    BuildMenus(
+        {{tr("&File"), fileBar}, {tr("&Edit"), editBar}, {tr("&Insert"), insertBar}, {tr("&Layout"), layoutBar}});
     m_frame->statusBar()->setObjectName("sbDesigner");
 
     connect(m_view, &DesignerPageView::editRequested, this, &TfrmDesigner::EditObject);
@@ -161,17 +169,18 @@ void TfrmDesigner::BuildFileBar(QToolBar* bar) {
 
 void TfrmDesigner::BuildEditBar(QToolBar* bar) {
     bar->setObjectName("tbDesignerEdit");
-    QAction* undo = m_doc.undoStack().createUndoAction(this, tr("&Undo"));
-    undo->setObjectName("actUndo");
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_doc.undoStack().createRedoAction(this, tr("&Redo"));
-    redo->setObjectName("actRedo");
-    redo->setShortcut(QKeySequence::Redo);
-    for (QAction* a : {undo, redo}) {
-        bar->addAction(a);
-        addAction(a);
-        m_actions.insert(a->objectName(), a);
-    }
+    // Fixed captions keep the tool bar still; the hint names the step.
+    QUndoStack& stack = m_doc.undoStack();
+    QAction* undo = AddAction(bar, "actUndo", tr("&Undo"), tr("Undo"), QKeySequence::Undo, [&stack] { stack.undo(); });
+    QAction* redo = AddAction(bar, "actRedo", tr("&Redo"), tr("Redo"), QKeySequence::Redo, [&stack] { stack.redo(); });
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(&stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, undo,
+            [undo](const QString& text) { undo->setToolTip(tr("Undo %1").arg(text)); });
+    connect(&stack, &QUndoStack::redoTextChanged, redo,
+            [redo](const QString& text) { redo->setToolTip(tr("Redo %1").arg(text)); });
     bar->addSeparator();
     AddAction(bar, "actCut", tr("Cu&t"), tr("Cut the selected objects"), QKeySequence::Cut,
               [this] { actCutExecute(); });
@@ -286,6 +295,21 @@ void TfrmDesigner::BuildLayoutBar(QToolBar* bar) {
               [this] { m_doc.makeSameSize(SameSize::Both); });
 }
 
+// The same commands in menus, where none is cut off when the window is narrow.
+void TfrmDesigner::BuildMenus(const QList<QPair<QString, QToolBar*>>& bars) {
+    QMenuBar* menus = m_frame->menuBar();
+    menus->setObjectName("mnuDesigner");
+    for (const auto& [caption, bar] : bars) {
+        QMenu* menu = menus->addMenu(caption);
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                menu->addSeparator();
+            else if (!qobject_cast<QWidgetAction*>(action) && !action->text().isEmpty())
+                menu->addAction(action);
+        }
+    }
+}
+
 void TfrmDesigner::ApplyZoom() {
     const QString text = cboZoom->currentText().trimmed();
     if (text == tr("Page width")) {
@@ -346,7 +370,7 @@ void TfrmDesigner::actNewExecute() {
 
 void TfrmDesigner::actOpenExecute() {
     if (!MayDiscard()) return;
-    const QString path = prompts().openFileName(this, tr("Open Report"), SaveFolder(), templateFilter());
+    const QString path = prompts().openFileName(this, tr("Open Report"), m_reportsPath, templateFilter());
     if (path.isEmpty()) return;
     try {
         m_doc.load(path);

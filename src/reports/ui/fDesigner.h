@@ -69,6 +69,7 @@ private:
     void BuildEditBar(QToolBar* bar);
     void BuildInsertBar(QToolBar* bar);
     void BuildLayoutBar(QToolBar* bar);
+    void BuildMenus(const QList<QPair<QString, QToolBar*>>& bars);
     QMenu* BuildBandMenu();
     QMenu* BuildSystemTextMenu();
     void ApplyZoom();
