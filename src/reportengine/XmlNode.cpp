@@ -193,19 +193,20 @@ void writeElement(QString& out, const XmlNode& node, const QString& indent) {
     if (!hasContent) return;
     const bool keepText = src && !wasEmpty && src->text == node.text;
     if (!keepText) out += escaped(node.text, false);
+    // As in any indented XML: inside an element that has text of its own, no blanks are added.
+    const bool mixed = !keepText && !node.text.isEmpty();
     const QString childIndent = indent + QLatin1String("  ");
     for (int i = 0; i < node.children.size(); ++i) {
-        QString before = childIndent;
+        QString before = mixed ? QString() : childIndent;
         if (keepText && !src->beforeChild.isEmpty())
             before =
                 src->beforeChild.value(i, isBlank(src->beforeChild.last()) ? src->beforeChild.last() : childIndent);
-        if (!keepText && !node.text.isEmpty() && i == 0 && src == nullptr) before = childIndent;
         out += before;
-        writeElement(out, node.children[i], isBlank(before) ? before : childIndent);
+        writeElement(out, node.children[i], !before.isEmpty() && isBlank(before) ? before : childIndent);
     }
     if (keepText)
         out += src->beforeEnd;
-    else if (!node.children.isEmpty())
+    else if (!node.children.isEmpty() && !mixed)
         out += indent;
     out +=
         src && !wasEmpty && src->name == node.name ? src->endTag : QLatin1String("</") + node.name + QLatin1Char('>');

@@ -77,7 +77,7 @@ QList<TDesignerDataSource> DesignerDataSources(TReportBinding& Binding, const re
 }
 
 void LoadDesignedReport(TReportBinding& Binding, const QByteArray& TemplateXml,
-                        const QHash<QString, QString>& RunVariables) {
+                        const QHash<QString, QString>& RunVariables, const QString& NarrowedSql) {
     using reportengine::quotedVariableValue;
     reportengine::Report& report = Binding.frxReport1;
     TDM& dm = Binding.DM();
@@ -97,7 +97,10 @@ void LoadDesignedReport(TReportBinding& Binding, const QByteArray& TemplateXml,
     Binding.frxDBDataset1.SetDataSet(&dm.qryReport);
     Binding.frxDBDataset2.SetDataSet(&dm.qrySubReport);
     const QString sql = report.variableText(QStringLiteral("SQL")).toString();
-    if (!sql.trimmed().isEmpty()) OpenOrShow(dm, dm.qryReport, sql.toLower());
+    if (!NarrowedSql.isEmpty())
+        OpenOrShow(dm, dm.qryReport, NarrowedSql);
+    else if (!sql.trimmed().isEmpty())
+        OpenOrShow(dm, dm.qryReport, sql.toLower());
     const QString subSql = report.variableText(QStringLiteral("SubSQL")).toString();
     if (!subSql.trimmed().isEmpty())
         OpenOrShow(dm, dm.qrySubReport, subSql);

@@ -38,6 +38,8 @@ QList<TDesignerDataSource> DesignerDataSources(TReportBinding& Binding, const re
 // Loads the designed template into the engine and opens its data as a run would, so it can be
 // prepared and previewed: the run variables (currency, dates), then `RunVariables` (the values the
 // reports window wrote when it opened the designer), and the hours table or the queries. Without an
-// "SQL" the report query that is open stays as it is. A rejected query is shown with ShowADOErrors.
+// "SQL" the report query that is open stays as it is. `NarrowedSql`, when given, runs instead of
+// "SQL": the query as the reports window narrowed it by its dates, choices and sort. A rejected query
+// is shown with ShowADOErrors.
 void LoadDesignedReport(TReportBinding& Binding, const QByteArray& TemplateXml,
-                        const QHash<QString, QString>& RunVariables);
+                        const QHash<QString, QString>& RunVariables, const QString& NarrowedSql = {});

@@ -151,6 +151,17 @@ TEST(ReportTemplate, TemplatesInOtherEncodingsAreStillRead) {
     EXPECT_EQ(ReportTemplate::fromXml(latin1).reportName(), QString::fromUtf8("Stäff list"));
 }
 
+TEST(ReportTemplate, TextBesideChildElementsSavesTheSameEachTime) {
+    // Read without its own text kept (a Latin-1 file), an element with text beside its children is
+    // written without added blanks, so saving what was read again changes nothing.
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TfrxReport><TfrxReportPage Name=\"P\">"
+                              "<TfrxMasterData Name=\"M\" Height=\"20\">\n `  <TfrxMemoView Name=\"A\" Text=\"\xE9\"/>"
+                              "<TfrxMemoView Name=\"B\"/> x </TfrxMasterData></TfrxReportPage></TfrxReport>";
+    const QByteArray saved = ReportTemplate::fromXml(latin1).toXml();
+    EXPECT_EQ(ReportTemplate::fromXml(saved).toXml().toStdString(), saved.toStdString());
+    EXPECT_EQ(ReportTemplate::fromXml(saved).pages[0].bands[0].objects[0].text, QString::fromUtf8("é"));
+}
+
 TEST(ReportTemplate, AnEditChangesOnlyWhatWasEdited) {
     ReportTemplate t = ReportTemplate::fromXml(kTemplate);
     Band& data = t.pages.front().bands[1];

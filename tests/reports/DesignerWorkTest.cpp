@@ -256,9 +256,12 @@ TEST_F(DesignerWorkTest, PreviewRunsTheTemplateAsDesignedWithoutLeavingTheDesign
     preview->close();
 }
 
-TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndSavesTheTemplateAsItWas) {
+TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndChoicesAndSavesTheTemplateAsItWas) {
     const QString file = reports + "Range.fr3";
-    WriteTemplate(file, {{{"SQL", "select employee_name from employees"}, {"varDateFrom", "''"}},
+    WriteTemplate(file, {{{"SQL",
+                           "select employees.employee_name, time_audit.time_in from time_audit inner join employees "
+                           "on employees.id = time_audit.employee_id"},
+                          {"varDateFrom", "''"}},
                          {"From [varDateFrom] to [varDateTo]"},
                          {"[frxDBDataset1.\"employee_name\"]"}});
     QFile original(file);
@@ -271,7 +274,10 @@ TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndSavesTheTemplat
     window.tvReports->setCurrentItem(window.tvReports->topLevelItem(0)->child(0));
     window.dedtFrom->setDate(QDate(2026, 3, 1));
     window.dedtTo->setDate(QDate(2026, 3, 31));
-    bool found = false, employees = false;
+    const QList<QTreeWidgetItem*> bob = window.tvFilters->findItems("Bob Chen", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(bob.size(), 1);
+    bob[0]->setSelected(true);
+    bool found = false, employees = false, others = true;
     QStringList fields;
     ModalWatcher watch("frmDesigner", [&](QWidget* w) {
         auto* d = qobject_cast<TfrmDesigner*>(w);
@@ -281,6 +287,8 @@ TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndSavesTheTemplat
             if (auto* p = qobject_cast<reportengine::ReportPreview*>(top); p && p->isVisible()) {
                 found = p->findNext("From 01/03/2026 to 31/03/2026");
                 employees = p->findNext("Bob Chen");
+                p->setCurrentPage(1);
+                others = p->findNext("Ann Baker");
                 p->close();
             }
         }
@@ -290,9 +298,10 @@ TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndSavesTheTemplat
     window.btnEditReport->trigger();
     TfrmReports::SetDesigner(nullptr);
     ASSERT_TRUE(watch.fired());
-    EXPECT_EQ(fields, QStringList{"employee_name"});
+    EXPECT_EQ(fields, (QStringList{"employee_name", "time_in"}));
     EXPECT_TRUE(found) << "the preview shows the dates the reports window wrote";
     EXPECT_TRUE(employees);
+    EXPECT_FALSE(others) << "the preview keeps the reports window's choice of employees";
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), bytes) << "the dates of this run are not saved into the template";

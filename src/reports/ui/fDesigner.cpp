@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "data/fDM.h"
 #include "reportengine/ReportError.h"
 #include "reportengine/ReportProgress.h"
 #include "reports/DesignerData.h"
@@ -126,6 +127,11 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     for (const QString& name : kRunVariables)
         if (binding.frxReport1.hasVariable(name))
             m_runVariables.insert(name, binding.frxReport1.variableText(name).toString());
+    if (const ReportVariable* sql = m_doc.reportTemplate().findVariable(QStringLiteral("SQL"));
+        sql && !sql->value.trimmed().isEmpty() && binding.DM().qryReport.Active()) {
+        m_storedSqlAtOpen = sql->value;
+        m_narrowedSql = binding.DM().qryReport.SQL();
+    }
     RefreshDataTree();
     UpdateTitle();
     UpdateActions();
@@ -487,7 +493,9 @@ void TfrmDesigner::actVariablesExecute() {
 
 void TfrmDesigner::actPreviewExecute() {
     try {
-        LoadDesignedReport(m_binding, m_doc.toXml(), m_runVariables);
+        const ReportVariable* sql = m_doc.reportTemplate().findVariable(QStringLiteral("SQL"));
+        const bool sameQuery = sql && !m_narrowedSql.isEmpty() && sql->value == m_storedSqlAtOpen;
+        LoadDesignedReport(m_binding, m_doc.toXml(), m_runVariables, sameQuery ? m_narrowedSql : QString());
         previewReport(m_binding.frxReport1, this);
     } catch (const ReportError& e) {
         ShowMessageBox(e.message(), mb::MB_ICONWARNING);

@@ -93,6 +93,10 @@ private:
     // Values the program wrote for this run ("varDateFrom" and the like): previews use them, the
     // saved template keeps its own.
     QHash<QString, QString> m_runVariables;
+    // The main query as the reports window narrowed it, and the stored query it came from: previews
+    // use it while the template's query is still that one.
+    QString m_narrowedSql;
+    QString m_storedSqlAtOpen;
 };
 
 // Opens the designer modally on the binding's template (a new one when the binding holds none) and
