@@ -194,7 +194,7 @@ void TfrmDesigner::BuildEditBar(QToolBar* bar) {
               [this] { actCopyExecute(); });
     AddAction(bar, "actPaste", tr("&Paste"), tr("Paste objects into the selected band"), QKeySequence::Paste,
               [this] { actPasteExecute(); });
-    AddAction(bar, "actDelete", tr("&Delete"), tr("Delete the selected objects or band"), QKeySequence(),
+    AddAction(bar, "actDelete", tr("&Delete"), tr("Delete the selected objects or band"), QKeySequence::Delete,
               [this] { m_doc.deleteSelection(); });
     bar->addSeparator();
     cboZoom = new QComboBox;
