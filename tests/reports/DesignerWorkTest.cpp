@@ -153,10 +153,27 @@ TEST_F(DesignerWorkTest, TheInspectorChangesTheFontOfEverySelectedTextAndUndoTak
     emit fill->lineEdit()->editingFinished();
     QApplication::processEvents();
     EXPECT_EQ(doc().object("Memo1")->fill, QColor(0xff, 0xee, 0x00));
-    // A band's properties when the band is selected.
+    // Names stay unique; the selection follows a rename.
+    scripted->expectMessages(1);
+    typeInto("Name", "Memo2");
+    EXPECT_EQ(scripted->messages().value(0), "Warning|The name \"Memo2\" cannot be used: it is empty or taken.");
+    EXPECT_NE(doc().object("Memo1"), nullptr);
+    typeInto("Name", "memTitle");
+    EXPECT_EQ(doc().selectedObjects(), QStringList{"memTitle"});
+    EXPECT_EQ(doc().object("memTitle")->hAlign, HAlign::Center);
+    // A band's properties when the band is selected, the page's when nothing is.
     doc().selectBand("MasterData1");
     typeInto("Height", "36");
     EXPECT_DOUBLE_EQ(doc().band("MasterData1")->height, 36);
+    doc().clearSelection();
+    auto* orientation = inspector<QComboBox>("Orientation");
+    ASSERT_NE(orientation, nullptr);
+    orientation->setCurrentIndex(1);
+    emit orientation->activated(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(doc().page().landscape);
+    EXPECT_DOUBLE_EQ(doc().page().paperWidth, 297);
+    EXPECT_DOUBLE_EQ(doc().page().paperHeight, 210);
 }
 
 TEST_F(DesignerWorkTest, TheExpressionEditorListsWhatCanBeUsedAndRejectsABadExpressionWithItsMessage) {
