@@ -42,6 +42,7 @@ void BM_DesignerLoadLargestTemplate(benchmark::State& state) {
     DesignerPageView view(doc);
     QImage canvas;
     for (auto _ : state) {
+        forgetPlacedTexts();  // as when the designer opens: no text has been laid out yet
         doc.load(path);
         draw(view, canvas);
     }
@@ -70,5 +71,47 @@ void BM_DesignerRedrawAfterMove(benchmark::State& state) {
     state.SetLabel(name.toStdString());
 }
 BENCHMARK(BM_DesignerRedrawAfterMove)->Unit(benchmark::kMillisecond);
+
+// A template much larger than any shipped one: ten bands of thirty texts each.
+QByteArray largeTemplate() {
+    QString bands;
+    for (int b = 0; b < 10; ++b) {
+        QString memos;
+        for (int m = 0; m < 30; ++m)
+            memos += QStringLiteral(R"(<TfrxMemoView Name="M%1_%2" Left="%3" Top="%4" Width="70" Height="18" )"
+                                    R"(Frame.Typ="15" Text="[frxDBDataset1.&quot;field%2&quot;] and some words"/>)")
+                         .arg(b)
+                         .arg(m)
+                         .arg((m % 10) * 71)
+                         .arg((m / 10) * 20);
+        bands +=
+            QStringLiteral(
+                R"(<TfrxMasterData Name="MasterData%1" Top="%2" Height="60" DataSetName="frxDBDataset1">%3</TfrxMasterData>)")
+                .arg(b + 1)
+                .arg(20 + b * 80)
+                .arg(memos);
+    }
+    return QStringLiteral(
+               R"(<?xml version="1.0" encoding="utf-8"?><TfrxReport><TfrxReportPage Name="Page1">%1</TfrxReportPage></TfrxReport>)")
+        .arg(bands)
+        .toUtf8();
+}
+
+// The same move and redraw in a template of 300 texts.
+void BM_DesignerRedrawAfterMoveLarge(benchmark::State& state) {
+    DesignDocument doc;
+    doc.loadTemplate(ReportTemplate::fromXml(largeTemplate()), QString());
+    DesignerPageView view(doc);
+    QImage canvas;
+    draw(view, canvas);
+    doc.select({QStringLiteral("M5_15")});
+    double step = 4;
+    for (auto _ : state) {
+        doc.moveSelection(step, 0);
+        draw(view, canvas);
+        step = -step;
+    }
+}
+BENCHMARK(BM_DesignerRedrawAfterMoveLarge)->Unit(benchmark::kMillisecond);
 
 }  // namespace

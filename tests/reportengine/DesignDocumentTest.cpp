@@ -68,8 +68,11 @@ TEST_F(DesignDocumentTest, BandsTakeThePlaceOfTheirKindAndStackWithGaps) {
     }
     EXPECT_EQ(doc.band("DetailData1")->dataSetName, "frxDBDataset2");
     EXPECT_EQ(doc.reportTemplate().dataSetNames, (QStringList{"frxDBDataset1", "frxDBDataset2"}));
-    // Saved in the order they stand.
+    // Saved in the order they stand, as wide as the printing area.
     const QString xml = QString::fromUtf8(doc.toXml());
+    EXPECT_TRUE(
+        xml.contains(R"(<TfrxReportTitle Name="ReportTitle1" Left="0" Top="20" Width="718.1102362" Height="40"/>)"))
+        << xml.toStdString();
     EXPECT_LT(xml.indexOf("ReportTitle1"), xml.indexOf("MasterData1"));
     EXPECT_LT(xml.indexOf("MasterData1"), xml.indexOf("PageFooter1"));
 }

@@ -355,11 +355,18 @@ void insertBandInPlace(ReportPage& page, Band band) {
     page.bands.push_back(std::move(band));
 }
 
-Band makeBand(BandKind kind, const QString& name) {
+// A band as wide as the page's printing area; its place and size are written as the engine keeps them.
+Band makeBand(BandKind kind, const QString& name, const ReportPage& page) {
     Band b;
     b.kind = kind;
     b.name = name;
     b.height = defaultBandHeight(kind);
+    const double width = (page.paperWidth - page.leftMargin - page.rightMargin) * kUnitsPerMm;
+    b.node.attributes = {{QStringLiteral("Name"), name},
+                         {QStringLiteral("Left"), QStringLiteral("0")},
+                         {QStringLiteral("Top"), QStringLiteral("0")},
+                         {QStringLiteral("Width"), QString::number(width, 'g', 10)},
+                         {QStringLiteral("Height"), QStringLiteral("0")}};
     if (kind == BandKind::MasterData) b.dataSetName = QStringLiteral("frxDBDataset1");
     if (kind == BandKind::DetailData) b.dataSetName = QStringLiteral("frxDBDataset2");
     return b;
@@ -370,7 +377,7 @@ Band makeBand(BandKind kind, const QString& name) {
 QString DesignDocument::addBand(BandKind kind) {
     const QString name = freeName(bandPrefix(kind));
     change(tr("Add %1").arg(bandCaption(kind)), [&](ReportTemplate& t) {
-        Band b = makeBand(kind, name);
+        Band b = makeBand(kind, name, editablePage(t));
         addDataSetName(t, b.dataSetName);
         insertBandInPlace(editablePage(t), std::move(b));
         restack(editablePage(t));
@@ -601,7 +608,7 @@ QString DesignDocument::dropField(const QString& dataSet, const QString& field, 
                                   [](const Band& b) { return b.kind == BandKind::PageHeader; });
         if (header == p.bands.end()) {
             const QString name = freeName(bandPrefix(BandKind::PageHeader));
-            insertBandInPlace(p, makeBand(BandKind::PageHeader, name));
+            insertBandInPlace(p, makeBand(BandKind::PageHeader, name, p));
             restack(p);
             header = std::find_if(p.bands.begin(), p.bands.end(), [&](const Band& b) { return b.name == name; });
         }

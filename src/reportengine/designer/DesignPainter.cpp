@@ -2,6 +2,7 @@
 
 #include "reportengine/TextLayout.h"
 
+#include <QHash>
 #include <QPolygonF>
 #include <algorithm>
 
@@ -27,6 +28,44 @@ void paintFrame(QPainter& painter, const QRectF& r, const Frame& f) {
     if (f.sides & Frame::Bottom) painter.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
+// Lines break exactly where the report will break them. Breaking measures every word, so the lines
+// of a text are kept until its text, font or box changes; most redraws change one object or none.
+struct PlacedText {
+    std::vector<TextLine> lines;  // relative to the box's top-left corner
+};
+
+QHash<QString, PlacedText>& placedTexts() {
+    static QHash<QString, PlacedText> cache;
+    return cache;
+}
+
+std::vector<TextLine> placedLines(const ReportObject& o, const QRectF& r) {
+    static TextLayout layout;
+    QHash<QString, PlacedText>& cache = placedTexts();
+    const QString text = o.effectiveText();
+    const QString key = text + QChar(0x1F) + o.font.key() + QChar(0x1F) +
+                        QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                            .arg(r.width())
+                            .arg(r.height())
+                            .arg(int(o.hAlign))
+                            .arg(int(o.vAlign))
+                            .arg(o.wordWrap)
+                            .arg(o.gapX)
+                            .arg(o.gapY)
+                            .arg(o.lineSpacing);
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() > 4000) cache.clear();
+        const QRectF box0(QPointF(0, 0), r.size());
+        const QStringList lines = layout.breakLines(text, o.font, r.width() - 2.0 * o.gapX, o.wordWrap);
+        const TextLayout::Box box{box0, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
+        it = cache.insert(key, PlacedText{layout.place(lines, o.font, box, false)});
+    }
+    std::vector<TextLine> placed = it->lines;
+    for (TextLine& line : placed) line.origin += r.topLeft();
+    return placed;
+}
+
 void paintText(QPainter& painter, const QRectF& r, const ReportObject& o, double scale) {
     if (o.fill.isValid()) painter.fillRect(r, o.fill);
     if (o.frame.sides == 0) {
@@ -35,13 +74,9 @@ void paintText(QPainter& painter, const QRectF& r, const ReportObject& o, double
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
     }
-    // Lines break exactly where the report will break them.
-    static TextLayout layout;
-    const QStringList lines = layout.breakLines(o.effectiveText(), o.font, r.width() - 2.0 * o.gapX, o.wordWrap);
-    const TextLayout::Box box{r, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
     painter.setFont(o.font);
     painter.setPen(o.fontColor);
-    for (const TextLine& line : layout.place(lines, o.font, box, false)) painter.drawText(line.origin, line.text);
+    for (const TextLine& line : placedLines(o, r)) painter.drawText(line.origin, line.text);
     paintFrame(painter, r, o.frame);
 }
 
@@ -163,6 +198,8 @@ void paintBand(QPainter& painter, const DesignDocument& doc, const Band& b, doub
 }
 
 }  // namespace
+
+void forgetPlacedTexts() { placedTexts().clear(); }
 
 std::array<QRectF, 8> gripRects(const QRectF& rect, double scale) {
     const QRectF r = rect.normalized();

@@ -21,4 +21,8 @@ QRectF dragGrip(const QRectF& rect, Grip grip, double dx, double dy);
 // page units; `scale` is its device pixels per unit, so grips keep their size at any zoom.
 void paintDesign(QPainter& painter, const DesignDocument& doc, double scale, bool showGrid = true);
 
+// The painter keeps the lines of the texts it drew until their text, font or box changes; this drops
+// them all.
+void forgetPlacedTexts();
+
 }  // namespace reportengine::designer
