@@ -25,8 +25,6 @@ TEST_F(DesignerTest, NewReportOpensAnEmptyA4PageAndEditReportTheSelectedTemplate
     const QString file = reports + "Staff.fr3";
     WriteTemplate(file,
                   {{{"SQL", "select employee_name from employees"}}, {"Staff"}, {"[frxDBDataset1.\"employee_name\"]"}});
-    TfrmReports::SetDesigner(
-        [this](TReportBinding& b, QWidget* owner) { OpenReportDesigner(b, owner, config->ReportsPath); });
     TfrmReports window(*config, *dm);
     window.show();
     ASSERT_TRUE(window.btnNewReport->isEnabled());
@@ -56,7 +54,6 @@ TEST_F(DesignerTest, NewReportOpensAnEmptyA4PageAndEditReportTheSelectedTemplate
     window.btnEditReport->trigger();
     EXPECT_TRUE(watchEdit.fired());
     EXPECT_EQ(seen, (QStringList{"Report Designer - Staff.fr3", file, "ReportTitle1,MasterData1"}));
-    TfrmReports::SetDesigner(nullptr);
 }
 
 TEST_F(DesignerTest, BandsAreAddedInTheirPlaceDrawnAsCaptionedStripsAndSizedByTheirLowerEdge) {

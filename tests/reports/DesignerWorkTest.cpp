@@ -284,8 +284,6 @@ TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndChoicesAndSaves
     QFile original(file);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
-    TfrmReports::SetDesigner(
-        [this](TReportBinding& b, QWidget* owner) { OpenReportDesigner(b, owner, config->ReportsPath); });
     TfrmReports window(*config, *dm);
     window.show();
     window.tvReports->setCurrentItem(window.tvReports->topLevelItem(0)->child(0));
@@ -313,7 +311,6 @@ TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndChoicesAndSaves
         d->reject();
     });
     window.btnEditReport->trigger();
-    TfrmReports::SetDesigner(nullptr);
     ASSERT_TRUE(watch.fired());
     EXPECT_EQ(fields, (QStringList{"employee_name", "time_in"}));
     EXPECT_TRUE(found) << "the preview shows the dates the reports window wrote";

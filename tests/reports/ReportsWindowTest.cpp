@@ -159,11 +159,7 @@ TEST_F(ReportsWindowTest, CommandsCaptionsAndHints) {
     EXPECT_EQ(window->tvFilters->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
-TEST_F(ReportsWindowTest, NewAndEditNeedTheDesignerAndTheRight) {
-    open();
-    EXPECT_FALSE(window->btnNewReport->isEnabled()) << "no designer yet";
-    EXPECT_FALSE(window->btnEditReport->isEnabled());
-    TfrmReports::SetDesigner([](TReportBinding&, QWidget*) {});
+TEST_F(ReportsWindowTest, NewAndEditNeedTheRight) {
     struct Case {
         bool security, admin, enabled;
     } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};

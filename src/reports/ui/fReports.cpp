@@ -24,6 +24,7 @@
 #include "reportengine/ReportUi.h"
 #include "reports/ReportSql.h"
 #include "reports/ui/ReportRun.h"
+#include "reports/ui/fDesigner.h"
 #include "reports/ui/fFieldsDialog.h"
 #include "security/CommandRules.h"
 #include "settings/Config.h"
@@ -55,8 +56,6 @@ QIcon FolderIcon() {
 }  // namespace
 
 void TfrmReports::SetDesigner(Designer OpenDesigner) { InstalledDesigner() = std::move(OpenDesigner); }
-
-bool TfrmReports::HasDesigner() { return bool(InstalledDesigner()); }
 
 TfrmReports::TfrmReports(TConfig& config, TDM& dm, QWidget* owner)
     : QDialog(owner),
@@ -95,7 +94,7 @@ TfrmReports::TfrmReports(TConfig& config, TDM& dm, QWidget* owner)
     dedtTo->setDate(today);
     m_binding->DeclareUserFunctions();
     LoadNameLists();
-    const bool mayDesign = HasDesigner() && SecurityAllows(QStringLiteral("btnNewReport"), SecurityStateOf(m_config));
+    const bool mayDesign = SecurityAllows(QStringLiteral("btnNewReport"), SecurityStateOf(m_config));
     btnNewReport->setEnabled(mayDesign);
     btnEditReport->setEnabled(mayDesign);
 }
@@ -398,13 +397,13 @@ void TfrmReports::EditReport() {
         return;
     }
     const QString file = GetSelectedReportFile();
-    if (file.isEmpty() || !HasDesigner()) return;
+    if (file.isEmpty()) return;
     try {
         const QString filter =
             m_binding->BuildReportFilter(file, dedtFrom->date(), dedtTo->date(), SelectedFilterEntries());
         m_binding->InitializeReport(file, filter, edtSortBy->text());
         m_binding->WriteDateRangeVariables(dedtFrom->date(), dedtTo->date());
-        InstalledDesigner()(*m_binding, this);
+        OpenDesigner();
     } catch (const AppError& e) {
         Warn(e.message());
     } catch (const std::exception& e) {
@@ -413,11 +412,17 @@ void TfrmReports::EditReport() {
     m_binding->CloseQueries();
 }
 
+void TfrmReports::OpenDesigner() {
+    if (InstalledDesigner())
+        InstalledDesigner()(*m_binding, this);
+    else
+        OpenReportDesigner(*m_binding, this, m_config.ReportsPath);
+}
+
 void TfrmReports::btnNewReportClick() {
-    if (!HasDesigner()) return;
     try {
         m_binding->StartNewReport();
-        InstalledDesigner()(*m_binding, this);
+        OpenDesigner();
     } catch (const AppError& e) {
         Warn(e.message());
     }

@@ -32,11 +32,10 @@ public:
     static constexpr int ReportingHelpTopic = 230;
     static constexpr int GettingStartedHelpTopic = 270;
 
-    // Opens a template in the report designer; until one is installed, New Report and Edit Report
-    // stay disabled.
+    // Opens a template in the report designer. The report designer (TfrmDesigner, open and save
+    // folder ReportsPath) unless another is set; tests set their own, nullptr brings the real one back.
     using Designer = std::function<void(TReportBinding& Binding, QWidget* Owner)>;
     static void SetDesigner(Designer OpenDesigner);
-    static bool HasDesigner();
 
     TfrmReports(TConfig& config, TDM& dm, QWidget* owner = nullptr);
     ~TfrmReports() override;
@@ -100,6 +99,7 @@ private:
     bool IsFolderEntry(const QTreeWidgetItem* item) const;
     void RememberFilterSelection();
     QString SelectedTemplateForRun();
+    void OpenDesigner();
 
     TConfig& m_config;
     TDM& m_dm;
