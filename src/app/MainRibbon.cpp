@@ -75,7 +75,8 @@ void TForm1::buildRibbon() {
     RibbonGroup* settings = tools->addGroup("grpSettings", tr("Settings"));
     addCommand(settings, "btnOptions", tr("&Options"), tr("Program settings"), "options");
     RibbonGroup* data = tools->addGroup("grpData", tr("Data"));
-    addCommand(data, "btnDataManager", tr("&Data Manager"), tr("Manage data"), "data-manager");
+    addCommand(data, "btnDataManager", tr("&Data Manager"), tr("Manage data"), "data-manager",
+               &TForm1::btnDataManagerClick);
     RibbonGroup* reports = tools->addGroup("grpReports", tr("Reports"));
     addCommand(reports, "btnReports", tr("&Reports"), tr("Run reports"), "reports", &TForm1::btnReportsClick);
     RibbonGroup* messages = tools->addGroup("grpMessages", tr("Messages"));

@@ -101,6 +101,7 @@ public:
     void About1Click();
     // The tip of the day, once the window is first up, unless the user switched it off.
     void ShowTipsAtStartup();
+    void btnDataManagerClick();
 
     bool bChanged = false;
 

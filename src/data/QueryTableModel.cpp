@@ -34,7 +34,13 @@ void QueryTableModel::SetTable(const QString& Table) {
     }
 }
 
-void QueryTableModel::SetQuery(const QString& Sql) { Open(Mode::Query, Sql); }
+void QueryTableModel::SetQuery(const QString& Sql) {
+    if (Sql.trimmed().isEmpty()) {
+        Clear();
+        throw DatabaseError(QStringLiteral("The statement is empty."));
+    }
+    Open(Mode::Query, Sql);
+}
 
 void QueryTableModel::Clear() {
     beginResetModel();
@@ -45,6 +51,7 @@ void QueryTableModel::Clear() {
     m_writeTable.clear();
     m_writeColumns.clear();
     m_rows.clear();
+    m_pending = -1;
     m_atEnd = true;
     m_blocksRead = 0;
     m_sortColumn = -1;
@@ -78,6 +85,7 @@ void QueryTableModel::Open(Mode How, const QString& Source) {
 void QueryTableModel::Reset(int KeepRows) {
     beginResetModel();
     m_format = FieldFormat();
+    m_pending = -1;
     m_rows.clear();
     m_blocksRead = 0;
     m_atEnd = false;
@@ -222,7 +230,7 @@ void QueryTableModel::FetchUntil(int Rows) {
 }
 
 bool QueryTableModel::canFetchMore(const QModelIndex& Parent) const {
-    return !Parent.isValid() && m_mode != Mode::None && !m_atEnd;
+    return !Parent.isValid() && m_mode != Mode::None && !m_atEnd && m_pending < 0;
 }
 
 void QueryTableModel::fetchMore(const QModelIndex& Parent) {
@@ -414,7 +422,7 @@ void QueryTableModel::WriteRow(int Row, const QHash<int, QVariant>& Values, bool
     emit dataChanged(index(Row, 0), index(Row, columnCount() - 1));
 }
 
-QVariant QueryTableModel::InsertRow(const QHash<int, QVariant>& Values) {
+QVariant QueryTableModel::InsertStored(const QHash<int, QVariant>& Values) {
     if (!IsEditable()) throw AppError(QStringLiteral("The rows shown cannot be changed."));
     QStringList columns;
     QStringList params;
@@ -439,7 +447,12 @@ QVariant QueryTableModel::InsertRow(const QHash<int, QVariant>& Values) {
         insert.ExecSQL();
         key = m_store.LastInsertId();
     });
-    if (m_mode == Mode::Table && m_atEnd && m_sortColumn < 0) {
+    return key;
+}
+
+QVariant QueryTableModel::InsertRow(const QHash<int, QVariant>& Values) {
+    const QVariant key = InsertStored(Values);
+    if (m_mode == Mode::Table && m_atEnd && m_sortColumn < 0 && m_pending < 0) {
         bool found = false;
         std::vector<QVariant> values = ReadStoredRow(key, &found);
         if (found) {
@@ -452,8 +465,50 @@ QVariant QueryTableModel::InsertRow(const QHash<int, QVariant>& Values) {
     return key;
 }
 
+int QueryTableModel::BeginInsert() {
+    if (!IsEditable()) throw AppError(QStringLiteral("The rows shown cannot be changed."));
+    if (m_pending >= 0) return m_pending;
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.push_back({std::vector<QVariant>(size_t(m_names.size())), {}});
+    m_pending = row;
+    endInsertRows();
+    return row;
+}
+
+void QueryTableModel::PostInsert() {
+    if (m_pending < 0) return;
+    QHash<int, QVariant> values;
+    const Row& pending = m_rows[size_t(m_pending)];
+    for (int c = 0; c < m_names.size(); ++c)
+        if (!pending.values[size_t(c)].isNull()) values.insert(c, pending.values[size_t(c)]);
+    const int row = m_pending;
+    m_pending = -1;
+    QVariant key;
+    try {
+        key = InsertStored(values);
+    } catch (...) {
+        m_pending = row;
+        throw;
+    }
+    bool found = false;
+    std::vector<QVariant> stored = ReadStoredRow(key, &found);
+    if (found) m_rows[size_t(row)] = {std::move(stored), key};
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void QueryTableModel::CancelInsert() {
+    if (m_pending < 0) return;
+    const int row = m_pending;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    m_pending = -1;
+    endRemoveRows();
+}
+
 int QueryTableModel::DeleteRows(QList<int> Rows) {
     if (!IsEditable()) throw AppError(QStringLiteral("The rows shown cannot be changed."));
+    if (m_pending >= 0 && Rows.removeAll(m_pending) > 0) CancelInsert();
     std::sort(Rows.begin(), Rows.end());
     Rows.erase(std::unique(Rows.begin(), Rows.end()), Rows.end());
     Rows.removeIf([this](int row) { return row < 0 || row >= int(m_rows.size()); });
@@ -551,6 +606,17 @@ bool QueryTableModel::setData(const QModelIndex& Index, const QVariant& Value, i
 
 bool QueryTableModel::WriteEdit(int Row, int Column, const QVariant& Value) {
     m_lastError.clear();
+    if (Row == m_pending) {
+        try {
+            m_rows[size_t(Row)].values[size_t(Column)] = ToStored(Column, Value);
+        } catch (const AppError& error) {
+            m_lastError = error.message();
+            emit Failed(error.message());
+            return false;
+        }
+        emit dataChanged(index(Row, Column), index(Row, Column));
+        return true;
+    }
     try {
         try {
             WriteRow(Row, {{Column, Value}});

@@ -117,6 +117,16 @@ public:
     // Inserts a row (autoincrement columns are never written) and returns its key. The row joins
     // the model at once when every row has been read and no sort is set; else at the next Refresh.
     QVariant InsertRow(const QHash<int, QVariant>& Values);
+    // A new row at the end that is not in the database yet: setData fills it, PostInsert writes it
+    // (and it stays where it is until the next Refresh), CancelInsert drops it. No block is read
+    // while it is pending. Returns its row.
+    int BeginInsert();
+    bool HasPendingInsert() const { return m_pending >= 0; }
+    int PendingRow() const { return m_pending; }
+    // Writes the pending row; throws AppError/DatabaseError and keeps it pending.
+    void PostInsert();
+    void CancelInsert();
+
     // Deletes rows in one transaction; returns how many rows the database deleted.
     int DeleteRows(QList<int> Rows);
     // Deletes every row of the table in one transaction; returns how many.
@@ -159,6 +169,7 @@ private:
     static void Bind(TQuery& Query, const QString& Name, const QVariant& Value);
     std::vector<QVariant> ReadStoredRow(const QVariant& Key, bool* Found);
     bool WriteEdit(int Row, int Column, const QVariant& Value);
+    QVariant InsertStored(const QHash<int, QVariant>& Values);
     bool IsCell(const QModelIndex& Index) const;
 
     TStore& m_store;
@@ -176,7 +187,7 @@ private:
     int m_blockSize = DefaultBlockSize;
     int m_blocksRead = 0;
     bool m_atEnd = true;
-    bool m_keyset = false;  // blocks continue after the last row read (else by offset)
+    int m_pending = -1;  // the row of a pending insert
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     FieldFormat m_format;

@@ -1,0 +1,646 @@
+#include "datamanager/ui/fDataManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "data/QueryTableModel.h"
+#include "data/fDM.h"
+#include "datamanager/DataManagerTables.h"
+#include "datamanager/RecordOperations.h"
+#include "datamanager/ui/DataGrid.h"
+#include "datamanager/ui/FindReplaceDialog.h"
+#include "settings/Config.h"
+#include "util/Messages.h"
+#include "widgets/DataStringGrid.h"
+#include "widgets/Icons.h"
+#include "widgets/Ribbon.h"
+#include "widgets/RibbonGroup.h"
+#include "widgets/RibbonTab.h"
+
+namespace {
+constexpr int ListPage = 0;
+constexpr int RecordPage = 2;
+
+// Shows the busy pointer for as long as it lives.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+}  // namespace
+
+TfrmDataManager::TfrmDataManager(TConfig& Config, TDM& DM, QWidget* Parent)
+    : QDialog(Parent), m_config(Config), m_dm(DM), m_dataSet(new QueryTableModel(DM.Store(), this)) {
+    setObjectName(QStringLiteral("frmDataManager"));
+    setWindowTitle(tr("Data Manager"));
+    m_dataSet->SetCheckBoxColumnNames(CheckBoxColumnNames());
+    m_dataSet->SetConflictHandler([this](int) {
+        const int answer = ConfirmMessage(
+            tr("This record was changed by another user after it was shown.\r\n\r\n"
+               "Yes: save your value over theirs.\r\nNo: show their values.\r\nCancel: leave the record as it is."),
+            mb::MB_YESNOCANCEL);
+        if (answer == mb::IDYES) return QueryTableModel::ConflictAnswer::Overwrite;
+        if (answer == mb::IDNO) return QueryTableModel::ConflictAnswer::Reload;
+        return QueryTableModel::ConflictAnswer::Cancel;
+    });
+    connect(m_dataSet, &QueryTableModel::Failed, this, &TfrmDataManager::ShowError);
+
+    BuildRibbon();
+    BuildNavigator();
+    BuildBody();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ribbon);
+    layout->addWidget(DBAdvNavigator1);
+    auto* body = new QHBoxLayout;
+    auto* tables = new QVBoxLayout;
+    tables->addWidget(lblTables);
+    tables->addWidget(lbTables);
+    body->addLayout(tables);
+    body->addWidget(pcDataView, 1);
+    layout->addLayout(body, 1);
+    resize(808, 426 + ribbon->sizeHint().height());
+
+    FindDialog1 = new TFindReplaceDialog(false, this);
+    ReplaceDialog1 = new TFindReplaceDialog(true, this);
+    for (TFindReplaceDialog* dialog : {FindDialog1, ReplaceDialog1})
+        connect(dialog, &TFindReplaceDialog::FindNext, this, [this, dialog] { FindNext(dialog); });
+    connect(ReplaceDialog1, &TFindReplaceDialog::ReplaceOne, this, [this] { ReplaceOne(ReplaceDialog1); });
+    connect(ReplaceDialog1, &TFindReplaceDialog::ReplaceAll, this, [this] { ReplaceAll(ReplaceDialog1); });
+}
+
+TfrmDataManager::~TfrmDataManager() = default;
+
+QAction* TfrmDataManager::AddCommand(QWidget* Group, const QString& Name, const QString& Caption, const QString& Hint,
+                                     const char* Icon, void (TfrmDataManager::*Handler)()) {
+    auto* command = new QAction(presenzoIcon(QString::fromLatin1(Icon)), Caption, this);
+    command->setObjectName(Name);
+    command->setToolTip(Hint);
+    command->setStatusTip(Hint);
+    if (Handler)
+        connect(command, &QAction::triggered, this, Handler);
+    else
+        command->setEnabled(false);
+    m_actions.insert(Name, command);
+    if (auto* group = qobject_cast<RibbonGroup*>(Group)) group->addAction(command);
+    return command;
+}
+
+QAction* TfrmDataManager::action(const QString& Name) const { return m_actions.value(Name); }
+
+void TfrmDataManager::BuildRibbon() {
+    ribbon = new Ribbon(this);
+    ribbon->setObjectName(QStringLiteral("AdvToolBarPager1"));
+    RibbonTab* file = ribbon->addTab(QStringLiteral("tabFile"), tr("File"));
+    RibbonGroup* csv = file->addGroup(QStringLiteral("grpCSV"), tr("CSV"));
+    AddCommand(csv, "btnImportCSV", tr("&Import CSV"), tr("Import CSV file into table"), "folder-open", nullptr);
+    AddCommand(csv, "btnExportCSV", tr("&Export CSV"), tr("Export table to CSV"), "save-html", nullptr);
+    RibbonGroup* sql = file->addGroup(QStringLiteral("grpSQL"), tr("SQL"));
+    AddCommand(sql, "btnNewSQL", tr("&New SQL File"), tr("Create new SQL text file"), "new-report", nullptr);
+    AddCommand(sql, "btnEditSQL", tr("&Edit SQL File"), tr("Edit a SQL text file"), "edit-report", nullptr);
+    AddCommand(sql, "btnOpenSQL", tr("&Open SQL File"), tr("Open a SQL text file"), "folder-open", nullptr);
+    AddCommand(sql, "btnExecuteSQL", tr("E&xecute SQL File"), tr("Execute a SQL text file"), "report", nullptr);
+    AddCommand(sql, "btnExportSQL", tr("Export &SQL"), tr("Export table to SQL format"), "save-html", nullptr);
+
+    RibbonTab* edit = ribbon->addTab(QStringLiteral("tabEdit"), tr("Edit"));
+    RibbonGroup* records = edit->addGroup(QStringLiteral("grpRecords"), tr("Records"));
+    AddCommand(records, "btnCutRecord", tr("C&ut Record"), tr("Cut the ticked records to the clipboard"),
+               "data-manager", &TfrmDataManager::btnCutRecordClick);
+    AddCommand(records, "btnCopyRecord", tr("Co&py Record"), tr("Copy the ticked records to the clipboard"),
+               "data-manager", &TfrmDataManager::btnCopyRecordClick);
+    AddCommand(records, "btnPasteRecord", tr("Pa&ste Record"), tr("Add the records on the clipboard to the table"),
+               "data-manager", &TfrmDataManager::btnPasteRecordClick);
+    RibbonGroup* save = edit->addGroup(QStringLiteral("grpSave"), tr("Save"));
+    AddCommand(save, "btnSaveAndClose", tr("Save and &Close"), tr("Save current record and close Data Manager"), "exit",
+               &TfrmDataManager::btnSaveAndCloseClick);
+    AddCommand(save, "btnSaveAndNew", tr("Save and &New"), tr("Save current record and add new record"), "new-report",
+               &TfrmDataManager::btnSaveAndNewClick);
+    RibbonGroup* search = edit->addGroup(QStringLiteral("grpSearch"), tr("Search"));
+    AddCommand(search, "btnFind", tr("&Find"), tr("Find text in field"), "find", &TfrmDataManager::btnFindClick);
+    AddCommand(search, "btnReplace", tr("&Replace"), tr("Replace texi in field"), "find",
+               &TfrmDataManager::btnReplaceClick);
+    RibbonGroup* remove = edit->addGroup(QStringLiteral("grpDelete"), tr("Delete"));
+    AddCommand(remove, "btnDeleteSelected", tr("Delete Selected"), tr("Delete all selected records"), "exit",
+               &TfrmDataManager::btnDeleteSelectedClick);
+    AddCommand(remove, "btnDeleteAllRecords", tr("Delete All Records"), tr("Delete all records in current table"),
+               "exit", &TfrmDataManager::btnDeleteAllRecordsClick);
+
+    RibbonTab* tools = ribbon->addTab(QStringLiteral("tabTools"), tr("Tools"));
+    RibbonGroup* database = tools->addGroup(QStringLiteral("grpDatabase"), tr("Database"));
+    AddCommand(database, "btnRepair", tr("&Repair Database"), tr("Check the database file and compact it"), "options",
+               nullptr);
+    AddCommand(database, "btnBackup", tr("&Backup"), tr("Backup database"), "folder", nullptr);
+    AddCommand(database, "btnRestore", tr("&Restore"), tr("Restore database"), "folder-open", nullptr);
+    ribbon->setCurrentTab(QStringLiteral("tabFile"));
+}
+
+void TfrmDataManager::BuildNavigator() {
+    DBAdvNavigator1 = new QToolBar(this);
+    DBAdvNavigator1->setObjectName(QStringLiteral("DBAdvNavigator1"));
+    const struct {
+        const char* name;
+        QString caption;
+        QString hint;
+    } buttons[] = {
+        {"nbFirst", tr("First"), tr("First record")},    {"nbPrior", tr("Prior"), tr("Prior record")},
+        {"nbNext", tr("Next"), tr("Next record")},       {"nbLast", tr("Last"), tr("Last record")},
+        {"nbInsert", tr("Insert"), tr("Insert record")}, {"nbDelete", tr("Delete"), tr("Delete record")},
+        {"nbEdit", tr("Edit"), tr("Edit record")},       {"nbPost", tr("Post"), tr("Post edit")},
+        {"nbCancel", tr("Cancel"), tr("Cancel edit")},   {"nbRefresh", tr("Refresh"), tr("Refresh data")},
+    };
+    for (const auto& button : buttons) {
+        const QString name = QString::fromLatin1(button.name);
+        QAction* command = DBAdvNavigator1->addAction(button.caption);
+        command->setObjectName(name);
+        command->setToolTip(button.hint);
+        command->setStatusTip(button.hint);
+        connect(command, &QAction::triggered, this, [this, name] { NavigatorClick(name); });
+        m_actions.insert(name, command);
+    }
+}
+
+void TfrmDataManager::BuildBody() {
+    lblTables = new QLabel(tr("Tables"), this);
+    lblTables->setObjectName(QStringLiteral("lblTables"));
+    lbTables = new QListWidget(this);
+    lbTables->setObjectName(QStringLiteral("lbTables"));
+    lbTables->setMaximumWidth(140);
+    for (const TTableEntry& entry : DataManagerTables()) lbTables->addItem(entry.caption);
+    connect(lbTables, &QListWidget::itemClicked, this, [this] { lbTablesClick(); });
+
+    pcDataView = new QTabWidget(this);
+    pcDataView->setObjectName(QStringLiteral("pcDataView"));
+    tabDetail = new QWidget(pcDataView);
+    tabDetail->setObjectName(QStringLiteral("tabDetail"));
+    DBGrid1 = new TDataGrid(tabDetail);
+    DBGrid1->SetDataModel(m_dataSet);
+    auto* detailLayout = new QVBoxLayout(tabDetail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->addWidget(DBGrid1);
+    tabRecord = new QWidget(pcDataView);
+    tabRecord->setObjectName(QStringLiteral("tabRecord"));
+    sgRecord = new TDataStringGrid(tabRecord);
+    sgRecord->setObjectName(QStringLiteral("sgRecord"));
+    TDataStringGridModel& record = sgRecord->Grid();
+    record.SetFixedRows(0);
+    record.SetFixedCols(0);
+    record.SetColCount(2);
+    record.SortOnTitleClick = tcNone;
+    record.NewRowOnKeyDown = kdNever;
+    auto* recordLayout = new QVBoxLayout(tabRecord);
+    recordLayout->setContentsMargins(0, 0, 0, 0);
+    recordLayout->addWidget(sgRecord);
+    pcDataView->addTab(tabDetail, tr("List"));
+    auto* hidden = new QWidget(pcDataView);
+    hidden->setObjectName(QStringLiteral("tabHidden"));
+    pcDataView->addTab(hidden, QString());
+    pcDataView->setTabVisible(1, false);
+    pcDataView->addTab(tabRecord, tr("Record"));
+    connect(pcDataView, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == RecordPage) {
+            ShowRecordFieldNames();
+            ShowRecordValues();
+        }
+    });
+    connect(DBGrid1, &TDataGrid::TitleClicked, this, &TfrmDataManager::TitleClick);
+}
+
+int TfrmDataManager::SelectedEntry() const {
+    const QList<QListWidgetItem*> selected = lbTables->selectedItems();
+    return selected.isEmpty() ? -1 : lbTables->row(selected.first());
+}
+
+QString TfrmDataManager::CurrentTableCaption() const { return ::CurrentTableCaption(SelectedEntry()); }
+
+bool TfrmDataManager::RecordPageActive() const { return pcDataView->currentIndex() == RecordPage; }
+
+void TfrmDataManager::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    if (m_shown) return;
+    m_shown = true;
+    if (m_config.LastTable < DataManagerTables().size()) {
+        lbTables->setCurrentRow(m_config.LastTable);
+    } else {
+        lbTables->clearSelection();
+        lbTables->setCurrentItem(nullptr);
+    }
+    pcDataView->setCurrentIndex(m_config.DMDetailView ? ListPage : RecordPage);
+    OpenCurrentEntry();
+}
+
+void TfrmDataManager::done(int Result) {
+    const int entry = SelectedEntry();
+    if (entry >= 0) m_config.LastTable = uint16_t(entry);
+    m_config.DMDetailView = pcDataView->currentIndex() == ListPage;
+    FindDialog1->close();
+    ReplaceDialog1->close();
+    QDialog::done(Result);
+}
+
+void TfrmDataManager::resizeEvent(QResizeEvent* Event) {
+    QDialog::resizeEvent(Event);
+    FitRecordValueColumn();
+}
+
+void TfrmDataManager::ShowError(const QString& Text) { ShowMessageBox(Text, mb::MB_ICONWARNING); }
+
+void TfrmDataManager::lbTablesClick() { OpenCurrentEntry(); }
+
+void TfrmDataManager::BindLookups(int Entry) {
+    if (Entry < 0) return;
+    const QList<TLookup>& lookups = DataManagerTables()[Entry].lookups;
+    for (int i = 0; i < lookups.size() && i < TDataGrid::LookupCount; ++i) {
+        try {
+            DBGrid1->BindLookup(i, lookups[i].column, ReadLookupList(m_dm.Store(), lookups[i]));
+        } catch (const DatabaseError& error) {
+            ShowADOErrors(error.errors());
+        }
+    }
+}
+
+void TfrmDataManager::OpenCurrentEntry() {
+    DBGrid1->UnbindLookups();
+    DBGrid1->ClearTicks();
+    const int entry = SelectedEntry();
+    BindLookups(entry);
+    try {
+        if (entry >= 0)
+            m_dataSet->SetTable(DataManagerTables()[entry].table);
+        else
+            m_dataSet->SetQuery(m_dm.qryDataManager.SQL());
+    } catch (const AppError& error) {
+        ShowError(error.message());
+    }
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
+    if (m_dataSet->rowCount() > 0) SetCurrentRow(0);
+    if (RecordPageActive()) {
+        ShowRecordFieldNames();
+        ShowRecordValues();
+    }
+}
+
+void TfrmDataManager::FitColumnWidth(TDataStringGrid* Grid, int Column) {
+    const QFontMetrics metrics(Grid->font());
+    int widest = 0;
+    for (int r = 0; r < Grid->Grid().RowCount(); ++r)
+        widest = qMax(widest, metrics.horizontalAdvance(Grid->Grid().Cells(Column, r)));
+    Grid->setColumnWidth(Column, widest + 5);
+}
+
+void TfrmDataManager::ShowRecordFieldNames() {
+    TDataStringGridModel& record = sgRecord->Grid();
+    record.SetRowCount(m_dataSet->columnCount());
+    for (int c = 0; c < m_dataSet->columnCount(); ++c) record.SetCells(0, c, m_dataSet->ColumnName(c));
+    FitColumnWidth(sgRecord, 0);
+}
+
+void TfrmDataManager::ShowRecordValues() {
+    TDataStringGridModel& record = sgRecord->Grid();
+    const int row = CurrentRow();
+    for (int c = 0; c < m_dataSet->columnCount() && c < record.RowCount(); ++c)
+        record.SetCells(1, c, row >= 0 ? m_dataSet->Text(row, c) : QString());
+    record.Modified = false;
+    FitRecordValueColumn();
+}
+
+void TfrmDataManager::FitRecordValueColumn() {
+    if (sgRecord) sgRecord->setColumnWidth(1, qMax(20, sgRecord->viewport()->width() - sgRecord->columnWidth(0)));
+}
+
+bool TfrmDataManager::SaveRecordValues() {
+    const int row = CurrentRow();
+    if (row < 0) return true;
+    TDataStringGridModel& record = sgRecord->Grid();
+    QHash<int, QVariant> values;
+    for (int c = 0; c < m_dataSet->columnCount() && c < record.RowCount(); ++c)
+        if (m_dataSet->Kind(c) != ColumnKind::AutoIncrement) values.insert(c, record.Cells(1, c));
+    try {
+        if (row == m_dataSet->PendingRow()) {
+            for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                if (!m_dataSet->setData(m_dataSet->index(row, it.key()), it.value())) return false;
+            m_dataSet->PostInsert();
+        } else {
+            try {
+                m_dataSet->WriteRow(row, values);
+            } catch (const RowChangedError& error) {
+                const int answer = ConfirmMessage(
+                    error.message() + QStringLiteral("\r\n\r\n") + tr("Save your values over theirs?"), mb::MB_YESNO);
+                if (answer != mb::IDYES) {
+                    m_dataSet->ReloadRow(row);
+                    ShowRecordValues();
+                    return false;
+                }
+                m_dataSet->WriteRow(row, values, true);
+            }
+        }
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return false;
+    }
+    record.Modified = false;
+    return true;
+}
+
+int TfrmDataManager::CurrentRow() const {
+    const QModelIndex current = DBGrid1->currentIndex();
+    return current.isValid() ? current.row() : (m_dataSet->rowCount() > 0 ? 0 : -1);
+}
+
+void TfrmDataManager::SetCurrentRow(int Row) {
+    if (Row < 0 || Row >= m_dataSet->rowCount()) return;
+    const int column = qMax(0, DBGrid1->currentIndex().column());
+    DBGrid1->setCurrentIndex(m_dataSet->index(Row, column));
+    DBGrid1->scrollTo(m_dataSet->index(Row, column));
+}
+
+// A title click sorts through the database; the sort text decides the direction.
+void TfrmDataManager::TitleClick(int Column) {
+    if (Column < 0 || Column >= m_dataSet->columnCount() || m_dataSet->Kind(Column) == ColumnKind::WideMemo) return;
+    const QString name = m_dataSet->ColumnName(Column);
+    const QString text = NextSortText(m_dataSet->SortText(), name);
+    const Qt::SortOrder order = text.endsWith(QLatin1String(" DESC")) ? Qt::DescendingOrder : Qt::AscendingOrder;
+    try {
+        m_dataSet->SetSort(Column, order);
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return;
+    }
+    QHeaderView* titles = DBGrid1->horizontalHeader();
+    titles->setSortIndicatorShown(true);
+    titles->setSortIndicator(Column, order);
+    if (m_dataSet->rowCount() > 0) SetCurrentRow(0);
+}
+
+// Writes what the grid's editor or a pending insert holds.
+bool TfrmDataManager::CommitPending() {
+    DBGrid1->CommitEditor();
+    if (!m_dataSet->HasPendingInsert()) return true;
+    try {
+        m_dataSet->PostInsert();
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return false;
+    }
+    return true;
+}
+
+void TfrmDataManager::CopySelectedRecords() {
+    QStringList lines;
+    for (const int row : DBGrid1->TickedRows()) {
+        SetCurrentRow(row);
+        QStringList values;
+        for (int c = 0; c < m_dataSet->columnCount(); ++c) values.append(m_dataSet->Text(row, c));
+        lines.append(RecordLine(values) + QStringLiteral("\r\n"));
+    }
+    QApplication::clipboard()->setText(lines.join(QString()));
+}
+
+void TfrmDataManager::btnCutRecordClick() {
+    bCut = true;
+    CopySelectedRecords();
+}
+
+void TfrmDataManager::btnCopyRecordClick() {
+    bCut = false;
+    CopySelectedRecords();
+}
+
+void TfrmDataManager::btnPasteRecordClick() {
+    if (!m_dataSet->IsEditable()) return;
+    try {
+        const BusyPointer busy;
+        PasteRecords(m_dm.Store(), *m_dataSet, QApplication::clipboard()->text());
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return;
+    }
+    if (bCut) {
+        DeleteSelectedRows();
+        bCut = false;
+    }
+}
+
+void TfrmDataManager::DeleteSelectedRows() {
+    const QList<int> rows = DBGrid1->TickedRows();
+    if (rows.isEmpty()) return;
+    int deleted = 0;
+    try {
+        deleted = m_dataSet->DeleteRows(rows);
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return;
+    }
+    DBGrid1->ClearTicks();
+    if (m_dataSet->rowCount() > 0) SetCurrentRow(0);
+    ShowMessageBox(tr("%n record(s) deleted.", nullptr, deleted), mb::MB_ICONINFORMATION);
+}
+
+void TfrmDataManager::btnSaveAndCloseClick() {
+    if (RecordPageActive() && sgRecord->Grid().Modified && !SaveRecordValues()) return;
+    if (!CommitPending()) return;
+    accept();
+}
+
+void TfrmDataManager::btnSaveAndNewClick() {
+    if (!CommitPending()) return;
+    if (!m_dataSet->IsEditable()) return;
+    const int row = m_dataSet->BeginInsert();
+    SetCurrentRow(row);
+}
+
+void TfrmDataManager::btnFindClick() {
+    bFindNext = false;
+    if (!m_dataSet->IsOpen()) return;
+    FindDialog1->show();
+    FindDialog1->raise();
+}
+
+void TfrmDataManager::btnReplaceClick() {
+    bFindNext = false;
+    ReplaceDialog1->show();
+    ReplaceDialog1->raise();
+}
+
+// Searches the grid's selected column from Row on, reading further blocks when searching down.
+bool TfrmDataManager::SearchFrom(int Row, bool Down, const QString& Find, bool MatchCase) {
+    const int column = qMax(0, DBGrid1->currentIndex().column());
+    const QString needle = MatchCase ? Find : QLocale().toUpper(Find);
+    for (int r = Row; r >= 0;) {
+        if (r >= m_dataSet->rowCount()) {
+            if (!Down || !m_dataSet->canFetchMore()) return false;
+            m_dataSet->fetchMore();
+            continue;
+        }
+        const QString text = m_dataSet->Text(r, column);
+        if ((MatchCase ? text : QLocale().toUpper(text)).contains(needle)) {
+            DBGrid1->setCurrentIndex(m_dataSet->index(r, column));
+            DBGrid1->scrollTo(m_dataSet->index(r, column));
+            return true;
+        }
+        r += Down ? 1 : -1;
+    }
+    return false;
+}
+
+void TfrmDataManager::FindNext(TFindReplaceDialog* Dialog) {
+    if (!m_dataSet->IsOpen()) return;
+    const QModelIndex bookmark = DBGrid1->currentIndex();
+    int start = bookmark.isValid() ? bookmark.row() : 0;
+    if (bFindNext) start += Dialog->SearchDown() ? 1 : -1;
+    if (!SearchFrom(start, Dialog->SearchDown(), Dialog->FindText(), Dialog->MatchCase())) {
+        ShowMessageBox(tr("No matches found."), mb::MB_ICONINFORMATION);
+        if (bookmark.isValid()) DBGrid1->setCurrentIndex(bookmark);
+    }
+    bFindNext = true;
+}
+
+void TfrmDataManager::ReplaceOne(TFindReplaceDialog* Dialog) {
+    if (SelectedEntry() < 0 || !m_dataSet->IsOpen()) return;
+    const QModelIndex bookmark = DBGrid1->currentIndex();
+    bFindNext = false;
+    const int start = bookmark.isValid() ? bookmark.row() : 0;
+    if (!SearchFrom(start, Dialog->SearchDown(), Dialog->FindText(), Dialog->MatchCase())) {
+        ShowMessageBox(tr("No matches found."), mb::MB_ICONINFORMATION);
+        if (bookmark.isValid()) DBGrid1->setCurrentIndex(bookmark);
+        return;
+    }
+    bFindNext = true;
+    const QModelIndex found = DBGrid1->currentIndex();
+    QString value = m_dataSet->Text(found.row(), found.column());
+    // The first occurrence, letters compared without regard to ASCII case.
+    const qsizetype at = value.indexOf(Dialog->FindText(), 0, Qt::CaseInsensitive);
+    if (at >= 0) value.replace(at, Dialog->FindText().size(), Dialog->ReplaceText());
+    try {
+        m_dataSet->WriteRow(found.row(), {{found.column(), value}});
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        if (bookmark.isValid()) DBGrid1->setCurrentIndex(bookmark);
+    }
+}
+
+void TfrmDataManager::ReplaceAll(TFindReplaceDialog* Dialog) {
+    const int entry = SelectedEntry();
+    if (entry < 0 || !m_dataSet->IsOpen()) return;
+    const int column = qMax(0, DBGrid1->currentIndex().column());
+    int changed = 0;
+    try {
+        changed = ::ReplaceAll(m_dm, m_dataSet->TableName(), m_dataSet->ColumnName(column), Dialog->FindText(),
+                               Dialog->ReplaceText());
+    } catch (const DatabaseError& error) {
+        ShowADOErrors(error.errors());
+    }
+    bFindNext = changed > 0;
+    if (!bFindNext) ShowMessageBox(tr("No matches found."), mb::MB_ICONINFORMATION);
+    try {
+        m_dm.RefreshDataset(*m_dataSet);
+    } catch (const AppError& error) {
+        ShowError(error.message());
+    }
+}
+
+void TfrmDataManager::btnDeleteSelectedClick() {
+    if (DBGrid1->TickedRows().isEmpty()) {
+        ShowMessageBox(
+            tr("No records are selected. Select records by checking to box to the left of the desired records."),
+            mb::MB_ICONWARNING);
+        return;
+    }
+    if (ConfirmMessage(tr("Delete selected records?"), mb::MB_YESNO) == mb::IDNO) return;
+    DeleteSelectedRows();
+}
+
+void TfrmDataManager::btnDeleteAllRecordsClick() {
+    if (SelectedEntry() < 0 || !m_dataSet->IsEditable()) return;
+    const QString table = m_dm.GetTableName(*m_dataSet);
+    const QString text = tr("Delete all records in the") + " " + table + " " + tr("table?");
+    if (prompts().messageBox(this, text, QStringLiteral("Confirmation"), mb::MB_OKCANCEL) == mb::IDCANCEL) return;
+    int deleted = 0;
+    {
+        const BusyPointer busy;
+        try {
+            deleted = m_dataSet->DeleteAll();
+        } catch (const DatabaseError& error) {
+            ShowADOErrors(error.errors());
+            m_dataSet->Refresh();
+            return;
+        }
+    }
+    DBGrid1->ClearTicks();
+    ShowMessageBox(tr("%n record(s) deleted.", nullptr, deleted), mb::MB_ICONINFORMATION);
+}
+
+void TfrmDataManager::NavigatorClick(const QString& Name) {
+    const bool onRecord = RecordPageActive();
+    const bool modified = sgRecord->Grid().Modified;
+    // Before the action.
+    if (!onRecord && Name == QLatin1String("nbRefresh")) {
+        const int row = CurrentRow();
+        try {
+            m_dm.RefreshDataset(*m_dataSet);
+        } catch (const AppError& error) {
+            ShowError(error.message());
+        }
+        SetCurrentRow(qMin(row, m_dataSet->rowCount() - 1));
+        return;
+    }
+    if (onRecord && modified) {
+        static const QStringList saveFirst{"nbFirst", "nbPrior", "nbNext", "nbLast", "nbPost"};
+        if (saveFirst.contains(Name) && !SaveRecordValues()) return;
+        if (Name == QLatin1String("nbInsert") || Name == QLatin1String("nbRefresh")) return;
+    }
+    if (onRecord && Name == QLatin1String("nbCancel")) ShowRecordValues();
+
+    // The action itself.
+    const int row = CurrentRow();
+    if (Name == QLatin1String("nbFirst")) {
+        SetCurrentRow(0);
+    } else if (Name == QLatin1String("nbPrior")) {
+        SetCurrentRow(row - 1);
+    } else if (Name == QLatin1String("nbNext")) {
+        if (row + 1 >= m_dataSet->rowCount() && m_dataSet->canFetchMore()) m_dataSet->fetchMore();
+        SetCurrentRow(row + 1);
+    } else if (Name == QLatin1String("nbLast")) {
+        const BusyPointer busy;
+        while (m_dataSet->canFetchMore()) m_dataSet->fetchMore();
+        SetCurrentRow(m_dataSet->rowCount() - 1);
+    } else if (Name == QLatin1String("nbInsert")) {
+        if (m_dataSet->IsEditable()) SetCurrentRow(m_dataSet->BeginInsert());
+    } else if (Name == QLatin1String("nbDelete")) {
+        if (row >= 0 && m_dataSet->IsEditable() && ConfirmMessage(tr("Delete record?"), mb::MB_OKCANCEL) == mb::IDOK) {
+            try {
+                m_dataSet->DeleteRows({row});
+            } catch (const AppError& error) {
+                ShowError(error.message());
+            }
+            SetCurrentRow(qMin(row, m_dataSet->rowCount() - 1));
+        }
+    } else if (Name == QLatin1String("nbEdit")) {
+        if (!onRecord) DBGrid1->edit(DBGrid1->currentIndex());
+    } else if (Name == QLatin1String("nbPost")) {
+        if (!onRecord) CommitPending();
+        if (onRecord && !modified && m_dataSet->HasPendingInsert()) CommitPending();
+    } else if (Name == QLatin1String("nbCancel")) {
+        DBGrid1->CancelEditor();
+        if (m_dataSet->HasPendingInsert()) m_dataSet->CancelInsert();
+    } else if (Name == QLatin1String("nbRefresh")) {
+        try {
+            m_dm.RefreshDataset(*m_dataSet);
+        } catch (const AppError& error) {
+            ShowError(error.message());
+        }
+        SetCurrentRow(qMin(row, m_dataSet->rowCount() - 1));
+    }
+
+    // After the action.
+    static const QStringList showAfter{"nbFirst",  "nbPrior",  "nbNext",   "nbLast",
+                                       "nbInsert", "nbDelete", "nbCancel", "nbRefresh"};
+    if (RecordPageActive() && showAfter.contains(Name)) ShowRecordValues();
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QTabWidget;
+class QToolBar;
+class QueryTableModel;
+class Ribbon;
+class TConfig;
+class TDM;
+class TDataGrid;
+class TDataStringGrid;
+class TFindReplaceDialog;
+
+// The data manager: every table of the database (and the "Query" of the last SQL file opened) in
+// a record grid ("List") and one record at a time ("Record"), with the record commands of its
+// "Edit" page and the navigator above the grid. The current dataset is a QueryTableModel over the
+// store, so edits go through the store's write path.
+class TfrmDataManager : public QDialog {
+    Q_OBJECT
+
+public:
+    TfrmDataManager(TConfig& Config, TDM& DM, QWidget* Parent = nullptr);
+    ~TfrmDataManager() override;
+
+    // The ribbon or navigator command of this name ("btnFind", "nbPost", ...).
+    QAction* action(const QString& Name) const;
+    QueryTableModel& DataSet() const { return *m_dataSet; }
+    // The selected entry of the table list, -1 for the "Query".
+    int SelectedEntry() const;
+
+    QString CurrentTableCaption() const;
+    // Opens the selected entry (or the "Query") in the grid and the record view.
+    void OpenCurrentEntry();
+    void FitColumnWidth(TDataStringGrid* Grid, int Column);
+    void ShowRecordFieldNames();
+    void ShowRecordValues();
+    // Writes the record view's values to the current record; false (and a message shown) when
+    // the store refused them.
+    bool SaveRecordValues();
+    bool RecordPageActive() const;
+
+    void lbTablesClick();
+    void btnCutRecordClick();
+    void btnCopyRecordClick();
+    void btnPasteRecordClick();
+    void btnSaveAndCloseClick();
+    void btnSaveAndNewClick();
+    void btnFindClick();
+    void btnReplaceClick();
+    void btnDeleteSelectedClick();
+    void btnDeleteAllRecordsClick();
+    void CopySelectedRecords();
+    void DeleteSelectedRows();
+    // Find Next of either dialog; Replace and Replace All of the replace dialog.
+    void FindNext(TFindReplaceDialog* Dialog);
+    void ReplaceOne(TFindReplaceDialog* Dialog);
+    void ReplaceAll(TFindReplaceDialog* Dialog);
+    // A navigator command ("nbFirst" ... "nbRefresh") with the window's additions before and after.
+    void NavigatorClick(const QString& Name);
+
+    bool bCut = false;
+    bool bFindNext = false;
+
+    Ribbon* ribbon;
+    QToolBar* DBAdvNavigator1;
+    QLabel* lblTables;
+    QListWidget* lbTables;
+    QTabWidget* pcDataView;
+    QWidget* tabDetail;
+    QWidget* tabRecord;
+    TDataGrid* DBGrid1;
+    TDataStringGrid* sgRecord;
+    TFindReplaceDialog* FindDialog1;
+    TFindReplaceDialog* ReplaceDialog1;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void done(int Result) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void BuildRibbon();
+    void BuildNavigator();
+    void BuildBody();
+    QAction* AddCommand(QWidget* Group, const QString& Name, const QString& Caption, const QString& Hint,
+                        const char* Icon, void (TfrmDataManager::*Handler)());
+    void BindLookups(int Entry);
+    void TitleClick(int Column);
+    int CurrentRow() const;
+    void SetCurrentRow(int Row);
+    bool CommitPending();
+    bool SearchFrom(int Row, bool Down, const QString& Find, bool MatchCase);
+    void ShowError(const QString& Text);
+    void FitRecordValueColumn();
+
+    TConfig& m_config;
+    TDM& m_dm;
+    QueryTableModel* m_dataSet;
+    QHash<QString, QAction*> m_actions;
+    bool m_shown = false;
+};
