@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QListWidget>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "data/QueryTableModel.h"
 #include "data/Schema.h"
 #include "data/fDM.h"
+#include "datamanager/ui/fDataManager.h"
 #include "settings/Config.h"
 #include "util/Conversions.h"
 
@@ -244,5 +246,75 @@ void BM_OpenTimeAuditModelFloor(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_OpenTimeAuditModelFloor)->Unit(benchmark::kMicrosecond);
+
+// The data manager on 1,000,000 time-audit rows, opened once and shown offscreen as the program
+// shows it.
+TfrmDataManager& DataManagerWindow() {
+    static TfrmDataManager* window = [] {
+        BenchDatabase& database = Database();
+        database.config.LastTable = 3;
+        database.config.DMDetailView = true;
+        auto* made = new TfrmDataManager(database.config, *database.dm);
+        made->show();
+        return made;
+    }();
+    return *window;
+}
+
+// The texts of the first screen of the grid, as the grid asks for them when it paints.
+void ReadFirstScreen(QueryTableModel& model) {
+    const int columns = model.columnCount();
+    for (int r = 0; r < ScreenRows && r < model.rowCount(); ++r)
+        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(model.data(model.index(r, c)));
+}
+
+// Clicking the "Time Audit" entry: the grid's columns, look-ups and first block, then its first screen.
+void BM_DataManagerOpenTimeAudit(benchmark::State& state) {
+    TfrmDataManager& window = DataManagerWindow();
+    for (auto _ : state) {
+        window.OpenCurrentEntry();
+        ReadFirstScreen(window.DataSet());
+    }
+    state.counters["rows_read"] = window.DataSet().rowCount();
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_DataManagerOpenTimeAudit)->Unit(benchmark::kMicrosecond);
+
+void BM_DataManagerOpenTimeAuditFloor(benchmark::State& state) { BM_OpenTimeAuditModelFloor(state); }
+BENCHMARK(BM_DataManagerOpenTimeAuditFloor)->Unit(benchmark::kMicrosecond);
+
+// A click on the title of time_in (each click flips the direction) and the first screen again.
+void BM_DataManagerSortTimeAudit(benchmark::State& state) {
+    TfrmDataManager& window = DataManagerWindow();
+    window.OpenCurrentEntry();
+    const int timeIn = window.DataSet().ColumnIndex(QStringLiteral("time_in"));
+    for (auto _ : state) {
+        window.DBGrid1TitleClick(timeIn);
+        ReadFirstScreen(window.DataSet());
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_DataManagerSortTimeAudit)->Unit(benchmark::kMillisecond);
+
+// The same first screen sorted, through a bare statement prepared each time.
+void BM_DataManagerSortTimeAuditFloor(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(Database().path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    bool ascending = true;
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db,
+                           ascending ? "SELECT * FROM time_audit ORDER BY time_in LIMIT 50"
+                                     : "SELECT * FROM time_audit ORDER BY time_in DESC LIMIT 50",
+                           -1, &statement, nullptr);
+        const int columns = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+        sqlite3_finalize(statement);
+        ascending = !ascending;
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_DataManagerSortTimeAuditFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -273,14 +273,25 @@ int TQuery::ExecScript() {
         total = 0;
         const QByteArray utf8 = m_translated.toUtf8();
         const char* next = utf8.constData();
-        while (TStore::HasStatementText(next)) {
-            sqlite3_stmt* raw = nullptr;
-            const int rc = sqlite3_prepare_v2(m_store.Handle(), next, -1, &raw, &next);
-            if (rc != SQLITE_OK) TStore::Throw(m_store.Handle(), rc);
-            if (!raw) break;
-            StatementPtr statement(raw);
-            Bind(raw);
-            total += ExecOne(raw);
+        for (int number = 1; TStore::HasStatementText(next); ++number) {
+            const char* start = next;
+            try {
+                sqlite3_stmt* raw = nullptr;
+                const int rc = sqlite3_prepare_v2(m_store.Handle(), next, -1, &raw, &next);
+                if (rc != SQLITE_OK) TStore::Throw(m_store.Handle(), rc);
+                if (!raw) break;
+                StatementPtr statement(raw);
+                Bind(raw);
+                total += ExecOne(raw);
+            } catch (const StoreBusyError&) {
+                throw;
+            } catch (const DatabaseError& error) {
+                // Which of several statements failed, in the words it was written.
+                const QString text = QString::fromUtf8(start, next > start ? int(next - start) : -1).trimmed();
+                const QString message =
+                    QStringLiteral("Statement %1 (%2): %3").arg(number).arg(text.left(120), error.message());
+                throw DatabaseError(message, {DbError{message, error.errors().value(0).nativeCode}});
+            }
         }
     });
     return total;

@@ -37,11 +37,11 @@ TDataStringGridModel::TDataStringGridModel(QObject* Parent) : QAbstractTableMode
 QString TDataStringGridModel::About() const { return QStringLiteral("TDataStringGrid 2.0"); }
 
 void TDataStringGridModel::SetRowCount(int Rows) {
-    Rows = qMax(Rows, 0);
+    // The fixed rows stay: a grid never has fewer rows than its title.
+    Rows = qMax(Rows, m_fixedRows);
     beginResetModel();
     while (m_cells.size() > Rows) m_cells.removeLast();
     while (m_cells.size() < Rows) m_cells.append(QStringList(m_colCount, QString()));
-    m_fixedRows = qMin(m_fixedRows, Rows);
     endResetModel();
 }
 

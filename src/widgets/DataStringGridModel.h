@@ -25,6 +25,7 @@ public:
     int ColCount() const { return m_colCount; }
     int FixedRows() const { return m_fixedRows; }
     int FixedCols() const { return m_fixedCols; }
+    // At least the fixed rows.
     void SetRowCount(int Rows);
     void SetColCount(int Cols);
     void SetFixedRows(int Rows);  // 0 or 1

@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 #include "data/QueryTableModel.h"
+#include "util/Errors.h"
 
 namespace {
 
@@ -146,11 +148,11 @@ QList<int> TDataGrid::TickedRows() const {
     return rows;
 }
 
-void TDataGrid::BindLookup(int Index, const QString& Column, const QList<QPair<qint64, QString>>& List) {
+void TDataGrid::BindLookup(int Index, const QString& Column, ListReader Reader) {
     QComboBox* combo = m_lookups[Index];
     combo->clear();
-    for (const auto& [key, name] : List) combo->addItem(name, key);
     m_lookupColumns[Index] = Column;
+    m_lookupReaders[Index] = std::move(Reader);
     combo->hide();
 }
 
@@ -159,6 +161,7 @@ void TDataGrid::UnbindLookups() {
         m_lookups[i]->clear();
         m_lookups[i]->hide();
         m_lookupColumns[i].clear();
+        m_lookupReaders[i] = nullptr;
     }
 }
 
@@ -181,6 +184,14 @@ void TDataGrid::PlaceLookup() {
     if (!cell.intersects(viewport()->rect())) {
         combo->hide();
         return;
+    }
+    if (m_lookupReaders[bound]) {
+        const ListReader reader = std::exchange(m_lookupReaders[bound], nullptr);
+        try {
+            for (const auto& [key, name] : reader()) combo->addItem(name, key);
+        } catch (const AppError& error) {
+            emit LookupFailed(error);
+        }
     }
     combo->setGeometry(cell);
     combo->setCurrentIndex(combo->findData(m_model->StoredValue(current.row(), current.column())));

@@ -5,7 +5,9 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
 
+class AppError;
 class QComboBox;
 class QueryTableModel;
 
@@ -36,7 +38,9 @@ public:
     // Drop-down i (0..4, "DBLookupComboBox1".."5"): bound to a column with its list of keys and names,
     // or unbound.
     QComboBox* LookupCombo(int Index) const { return m_lookups[Index]; }
-    void BindLookup(int Index, const QString& Column, const QList<QPair<qint64, QString>>& List);
+    // The list is read when the drop-down is first shown.
+    using ListReader = std::function<QList<QPair<qint64, QString>>()>;
+    void BindLookup(int Index, const QString& Column, ListReader Reader);
     void UnbindLookups();
     QString LookupColumn(int Index) const { return m_lookupColumns[Index]; }
 
@@ -49,6 +53,8 @@ public:
 
 signals:
     void TitleClicked(int Column);
+    // A look-up list that could not be read.
+    void LookupFailed(const AppError& Error);
     // After every click on a cell (and its check-box toggle), with the keys held.
     void CellClicked(const QModelIndex& Index);
 
@@ -70,6 +76,7 @@ private:
     QSet<qint64> m_ticked;
     QComboBox* m_lookups[LookupCount];
     QString m_lookupColumns[LookupCount];
+    ListReader m_lookupReaders[LookupCount];
 };
 
 // Draws a check-box column's value as a box over the whole cell, greyed for NULL.

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,14 +13,21 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "data/Maintenance.h"
 #include "data/QueryTableModel.h"
 #include "data/fDM.h"
 #include "datamanager/DataManagerTables.h"
 #include "datamanager/RecordOperations.h"
+#include "datamanager/SqlFiles.h"
 #include "datamanager/ui/DataGrid.h"
 #include "datamanager/ui/FindReplaceDialog.h"
+#include "datamanager/ui/fImportCSVADO.h"
+#include "platform/Services.h"
 #include "settings/Config.h"
+#include "util/Files.h"
+#include "util/Launch.h"
 #include "util/Messages.h"
+#include "util/TextFiles.h"
 #include "widgets/DataStringGrid.h"
 #include "widgets/Icons.h"
 #include "widgets/Ribbon.h"
@@ -101,14 +110,21 @@ void TfrmDataManager::BuildRibbon() {
     ribbon->setObjectName(QStringLiteral("AdvToolBarPager1"));
     RibbonTab* file = ribbon->addTab(QStringLiteral("tabFile"), tr("File"));
     RibbonGroup* csv = file->addGroup(QStringLiteral("grpCSV"), tr("CSV"));
-    AddCommand(csv, "btnImportCSV", tr("&Import CSV"), tr("Import CSV file into table"), "folder-open", nullptr);
-    AddCommand(csv, "btnExportCSV", tr("&Export CSV"), tr("Export table to CSV"), "save-html", nullptr);
+    AddCommand(csv, "btnImportCSV", tr("&Import CSV"), tr("Import CSV file into table"), "folder-open",
+               &TfrmDataManager::btnImportCSVClick);
+    AddCommand(csv, "btnExportCSV", tr("&Export CSV"), tr("Export table to CSV"), "save-html",
+               &TfrmDataManager::btnExportCSVClick);
     RibbonGroup* sql = file->addGroup(QStringLiteral("grpSQL"), tr("SQL"));
-    AddCommand(sql, "btnNewSQL", tr("&New SQL File"), tr("Create new SQL text file"), "new-report", nullptr);
-    AddCommand(sql, "btnEditSQL", tr("&Edit SQL File"), tr("Edit a SQL text file"), "edit-report", nullptr);
-    AddCommand(sql, "btnOpenSQL", tr("&Open SQL File"), tr("Open a SQL text file"), "folder-open", nullptr);
-    AddCommand(sql, "btnExecuteSQL", tr("E&xecute SQL File"), tr("Execute a SQL text file"), "report", nullptr);
-    AddCommand(sql, "btnExportSQL", tr("Export &SQL"), tr("Export table to SQL format"), "save-html", nullptr);
+    AddCommand(sql, "btnNewSQL", tr("&New SQL File"), tr("Create new SQL text file"), "new-report",
+               &TfrmDataManager::btnNewSQLClick);
+    AddCommand(sql, "btnEditSQL", tr("&Edit SQL File"), tr("Edit a SQL text file"), "edit-report",
+               &TfrmDataManager::btnEditSQLClick);
+    AddCommand(sql, "btnOpenSQL", tr("&Open SQL File"), tr("Open a SQL text file"), "folder-open",
+               &TfrmDataManager::btnOpenSQLClick);
+    AddCommand(sql, "btnExecuteSQL", tr("E&xecute SQL File"), tr("Execute a SQL text file"), "report",
+               &TfrmDataManager::btnExecuteSQLClick);
+    AddCommand(sql, "btnExportSQL", tr("Export &SQL"), tr("Export table to SQL format"), "save-html",
+               &TfrmDataManager::btnExportSQLClick);
 
     RibbonTab* edit = ribbon->addTab(QStringLiteral("tabEdit"), tr("Edit"));
     RibbonGroup* records = edit->addGroup(QStringLiteral("grpRecords"), tr("Records"));
@@ -136,9 +152,10 @@ void TfrmDataManager::BuildRibbon() {
     RibbonTab* tools = ribbon->addTab(QStringLiteral("tabTools"), tr("Tools"));
     RibbonGroup* database = tools->addGroup(QStringLiteral("grpDatabase"), tr("Database"));
     AddCommand(database, "btnRepair", tr("&Repair Database"), tr("Check the database file and compact it"), "options",
-               nullptr);
-    AddCommand(database, "btnBackup", tr("&Backup"), tr("Backup database"), "folder", nullptr);
-    AddCommand(database, "btnRestore", tr("&Restore"), tr("Restore database"), "folder-open", nullptr);
+               &TfrmDataManager::btnRepairClick);
+    AddCommand(database, "btnBackup", tr("&Backup"), tr("Backup database"), "folder", &TfrmDataManager::btnBackupClick);
+    AddCommand(database, "btnRestore", tr("&Restore"), tr("Restore database"), "folder-open",
+               &TfrmDataManager::btnRestoreClick);
     ribbon->setCurrentTab(QStringLiteral("tabFile"));
 }
 
@@ -210,7 +227,13 @@ void TfrmDataManager::BuildBody() {
             ShowRecordValues();
         }
     });
-    connect(DBGrid1, &TDataGrid::TitleClicked, this, &TfrmDataManager::TitleClick);
+    connect(DBGrid1, &TDataGrid::LookupFailed, this, [](const AppError& error) {
+        if (const auto* database = dynamic_cast<const DatabaseError*>(&error))
+            ShowADOErrors(database->errors());
+        else
+            ShowMessageBox(error.message(), mb::MB_ICONWARNING);
+    });
+    connect(DBGrid1, &TDataGrid::TitleClicked, this, &TfrmDataManager::DBGrid1TitleClick);
 }
 
 int TfrmDataManager::SelectedEntry() const {
@@ -258,11 +281,8 @@ void TfrmDataManager::BindLookups(int Entry) {
     if (Entry < 0) return;
     const QList<TLookup>& lookups = DataManagerTables()[Entry].lookups;
     for (int i = 0; i < lookups.size() && i < TDataGrid::LookupCount; ++i) {
-        try {
-            DBGrid1->BindLookup(i, lookups[i].column, ReadLookupList(m_dm.Store(), lookups[i]));
-        } catch (const DatabaseError& error) {
-            ShowADOErrors(error.errors());
-        }
+        const TLookup lookup = lookups[i];
+        DBGrid1->BindLookup(i, lookup.column, [this, lookup] { return ReadLookupList(m_dm.Store(), lookup); });
     }
 }
 
@@ -362,7 +382,7 @@ void TfrmDataManager::SetCurrentRow(int Row) {
 }
 
 // A title click sorts through the database; the sort text decides the direction.
-void TfrmDataManager::TitleClick(int Column) {
+void TfrmDataManager::DBGrid1TitleClick(int Column) {
     if (Column < 0 || Column >= m_dataSet->columnCount() || m_dataSet->Kind(Column) == ColumnKind::WideMemo) return;
     const QString name = m_dataSet->ColumnName(Column);
     const QString text = NextSortText(m_dataSet->SortText(), name);
@@ -643,4 +663,184 @@ void TfrmDataManager::NavigatorClick(const QString& Name) {
     static const QStringList showAfter{"nbFirst",  "nbPrior",  "nbNext",   "nbLast",
                                        "nbInsert", "nbDelete", "nbCancel", "nbRefresh"};
     if (RecordPageActive() && showAfter.contains(Name)) ShowRecordValues();
+}
+
+namespace {
+const QString SqlFilter = QStringLiteral("SQL Files (*.SQL *.sql);;Text Files (*.TXT *.txt);;All Files (*)");
+const QString CsvFilter = QStringLiteral("CSV Files (*.CSV *.csv);;Text Files (*.TXT *.txt);;All Files (*)");
+
+QString WithExtension(const QString& fileName, const char* extension) {
+    return QFileInfo(fileName).suffix().isEmpty() ? fileName + QLatin1String(extension) : fileName;
+}
+}  // namespace
+
+void TfrmDataManager::btnImportCSVClick() {
+    if (!m_dataSet->IsOpen() || !m_dm.GetSQL(qDatamanager).isEmpty()) return;
+    TfrmImportCSVADO wizard(m_config, m_dm, this);
+    if (!wizard.Start()) return;
+    if (wizard.exec() != QDialog::Accepted) return;
+    try {
+        m_dm.RefreshDataset(*m_dataSet);
+    } catch (const AppError& error) {
+        ShowError(error.message());
+    }
+}
+
+void TfrmDataManager::btnExportCSVClick() {
+    if (SelectedEntry() < 0 || !m_dataSet->IsOpen()) return;
+    const QString fileName =
+        prompts().saveFileName(this, tr("Export CSV"), m_config.DataPath + CurrentTableCaption() + ".CSV", CsvFilter);
+    if (fileName.isEmpty()) return;
+    const BusyPointer busy;
+    try {
+        ExportDataSetToCSV(WithExtension(fileName, ".CSV"), *m_dataSet);
+    } catch (const AppError& error) {
+        ShowError(error.message());
+    }
+}
+
+void TfrmDataManager::btnExportSQLClick() {
+    if (SelectedEntry() < 0 || !m_dataSet->IsOpen()) return;
+    const QString fileName =
+        prompts().saveFileName(this, tr("Export SQL"), m_config.DataPath + CurrentTableCaption() + ".SQL", SqlFilter);
+    if (fileName.isEmpty()) return;
+    const BusyPointer busy;
+    try {
+        ExportDataSetToSQL(WithExtension(fileName, ".SQL"), *m_dataSet, m_dm.GetTableName(*m_dataSet));
+    } catch (const AppError& error) {
+        ShowError(error.message());
+    }
+}
+
+void TfrmDataManager::btnNewSQLClick() {
+    const QString editor = GetOpenCommand(QStringLiteral(".txt"));
+    if (editor.isEmpty() || !LaunchFile(editor)) LaunchFile(QStringLiteral("notepad"));
+}
+
+void TfrmDataManager::btnEditSQLClick() {
+    const QString fileName = prompts().openFileName(this, tr("Open"), m_config.DataPath, SqlFilter);
+    if (fileName.isEmpty()) return;
+    QString editor = GetOpenCommand(QStringLiteral(".txt"));
+    if (editor.isEmpty()) editor = QStringLiteral("notepad");
+    LaunchFileWithParams(editor, fileName);
+}
+
+QString TfrmDataManager::ReadSqlFile(const QString& Caption) {
+    const QString fileName = prompts().openFileName(this, Caption, m_config.DataPath, SqlFilter);
+    if (fileName.isEmpty()) return {};
+    return ReadTextLines(fileName).lines.join(QStringLiteral("\r\n"));
+}
+
+void TfrmDataManager::OpenSQLFile() {
+    QString text;
+    try {
+        text = ReadSqlFile(tr("Select SQL file to open"));
+    } catch (const AppError& error) {
+        ShowError(error.message());
+    }
+    if (text.trimmed().isEmpty()) return;
+    if (IsActionStatementText(text)) {
+        ShowMessageBox(tr("Execute queries can only be executed not opened."), mb::MB_ICONWARNING);
+        return;
+    }
+    TQuery& query = m_dm.qryDataManager;
+    query.SetSQL(text);
+    try {
+        query.Open();
+    } catch (const DatabaseError& error) {
+        ShowADOErrors(error.errors());
+    }
+    query.Close();
+}
+
+void TfrmDataManager::btnOpenSQLClick() {
+    ribbon->setCurrentTab(QStringLiteral("tabFile"));
+    lbTables->clearSelection();
+    lbTables->setCurrentItem(nullptr);
+    OpenSQLFile();
+    OpenCurrentEntry();
+}
+
+void TfrmDataManager::btnExecuteSQLClick() {
+    QString text;
+    try {
+        text = ReadSqlFile(tr("Select SQL file to execute"));
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return;
+    }
+    if (text.trimmed().isEmpty()) return;
+    if (IsSelectStatementText(text)) {
+        ShowMessageBox(tr("SELECT Queries cannot be executed only opened."), mb::MB_ICONWARNING);
+        return;
+    }
+    bool done = false;
+    {
+        const BusyPointer busy;
+        done = m_dm.ExecuteQuery(text);
+    }
+    if (!done) ShowADOErrors(m_dm.LastErrors);
+    try {
+        m_dm.RefreshDataset(*m_dataSet);
+    } catch (const AppError& error) {
+        ShowError(error.message());
+    }
+}
+
+QString TfrmDataManager::BackupFolder() const { return m_config.DataPath + QStringLiteral("Backup/"); }
+
+void TfrmDataManager::btnRepairClick() {
+    RepairReport report;
+    try {
+        const BusyPointer busy;
+        report = RepairDatabase(m_dm.Store(), m_config.DatabasePath, platform::Now());
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return;
+    }
+    QString text = tr("Database repaired.");
+    if (!report.ProblemsFound.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + tr("The check found:") + QStringLiteral("\r\n") +
+                report.ProblemsFound.mid(0, 10).join(QStringLiteral("\r\n"));
+    if (report.Rebuilt)
+        text += QStringLiteral("\r\n\r\n") +
+                tr("The file was rebuilt from what could be read (%1 rows); the damaged file was kept as %2.")
+                    .arg(report.RowsKept)
+                    .arg(QDir::toNativeSeparators(report.DamagedCopy));
+    ShowMessageBox(text, mb::MB_ICONINFORMATION);
+    if (SelectedEntry() >= 0) OpenCurrentEntry();
+}
+
+void TfrmDataManager::btnBackupClick() {
+    QDir().mkpath(BackupFolder());
+    const QString folder = prompts().existingFolder(this, tr("Backup"), BackupFolder());
+    if (folder.isEmpty()) return;
+    QString fileName;
+    try {
+        const BusyPointer busy;
+        fileName = BackupDatabase(m_config.DatabasePath, folder, platform::Now(), m_config.CompressBackup);
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return;
+    }
+    ShowMessageBox(tr("Database backed up to") + " " + QDir::toNativeSeparators(fileName), mb::MB_ICONINFORMATION);
+}
+
+void TfrmDataManager::btnRestoreClick() {
+    QDir().mkpath(BackupFolder());
+    const QString zip = prompts().openFileName(this, tr("Select Zip file to open"), BackupFolder(),
+                                               QStringLiteral("ZIP Files (*.ZIP *.zip);;All Files (*)"));
+    if (zip.isEmpty() || !QFileInfo::exists(zip)) return;
+    const QString question = tr("Are you sure you want to overwrite your existing data in") + " " + m_config.DataPath +
+                             " " + tr("with this archived data?");
+    if (ConfirmMessage(question, mb::MB_YESNO) == mb::IDYES) {
+        try {
+            const BusyPointer busy;
+            RestoreFromArchive(zip, m_config.DataPath, m_config.DatabasePath, BackupFolder(), platform::Now());
+        } catch (const AppError& error) {
+            ShowError(error.message());
+        }
+        m_dm.ConnectToDB();
+    }
+    if (m_dataSet->IsOpen()) OpenCurrentEntry();
 }

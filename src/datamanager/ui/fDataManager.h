@@ -46,6 +46,8 @@ public:
     bool RecordPageActive() const;
 
     void lbTablesClick();
+    // A click on a grid title: sorts through the database, flipping on each click of one column.
+    void DBGrid1TitleClick(int Column);
     void btnCutRecordClick();
     void btnCopyRecordClick();
     void btnPasteRecordClick();
@@ -55,6 +57,18 @@ public:
     void btnReplaceClick();
     void btnDeleteSelectedClick();
     void btnDeleteAllRecordsClick();
+    void btnImportCSVClick();
+    void btnExportCSVClick();
+    void btnNewSQLClick();
+    void btnEditSQLClick();
+    void btnOpenSQLClick();
+    void btnExecuteSQLClick();
+    void btnExportSQLClick();
+    void btnRepairClick();
+    void btnBackupClick();
+    void btnRestoreClick();
+    // Asks for an SQL file and makes its SELECT the "Query"; the "Query" is shown in any case.
+    void OpenSQLFile();
     void CopySelectedRecords();
     void DeleteSelectedRows();
     // Find Next of either dialog; Replace and Replace All of the replace dialog.
@@ -91,12 +105,13 @@ private:
     QAction* AddCommand(QWidget* Group, const QString& Name, const QString& Caption, const QString& Hint,
                         const char* Icon, void (TfrmDataManager::*Handler)());
     void BindLookups(int Entry);
-    void TitleClick(int Column);
     int CurrentRow() const;
     void SetCurrentRow(int Row);
     bool CommitPending();
     bool SearchFrom(int Row, bool Down, const QString& Find, bool MatchCase);
     void ShowError(const QString& Text);
+    QString ReadSqlFile(const QString& Caption);
+    QString BackupFolder() const;
     void FitRecordValueColumn();
 
     TConfig& m_config;

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "../data/DataFixture.h"
+#include "data/DayCount.h"
+#include "data/QueryTableModel.h"
+#include "datamanager/ui/fDataManager.h"
+#include "datamanager/ui/fImportCSVADO.h"
+#include "util/TextFiles.h"
+#include "widgets/DataStringGrid.h"
+
+namespace {
+
+class DataManagerFilesTest : public DataTest {
+protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        config->DMDetailView = true;
+        config->DatabasePath = databasePath();
+    }
+    void TearDown() override {
+        window.reset();
+        DataTest::TearDown();
+    }
+    TfrmDataManager& open(int lastTable) {
+        config->LastTable = uint16_t(lastTable);
+        window = std::make_unique<TfrmDataManager>(*config, *dm);
+        window->resize(1200, 700);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+    void trigger(const char* name) {
+        QAction* command = window->action(name);
+        ASSERT_NE(command, nullptr) << name;
+        ASSERT_TRUE(command->isEnabled()) << name;
+        command->trigger();
+    }
+    QString file(const QString& name, const QStringList& lines, TextEncoding encoding = TextEncoding::Local8Bit) {
+        const QString path = dataFolder() + name;
+        WriteTextLines(path, lines, encoding);
+        return path;
+    }
+    QueryTableModel& data() { return window->DataSet(); }
+
+    std::unique_ptr<TfrmDataManager> window;
+};
+
+}  // namespace
+
+TEST_F(DataManagerFilesTest, OpeningAnSqlFileFillsTheQueryAndItsGuardKeepsTheOldStatement) {
+    addEmployee("Ann");
+    addEmployee("Manager");
+    open(0);
+    scripted->fileAnswers.enqueue(
+        file("q.sql", {"select employee_name from employees", "where employee_name<>'manager'"}));
+    trigger("btnOpenSQL");
+    EXPECT_EQ(window->SelectedEntry(), -1);
+    EXPECT_EQ(window->CurrentTableCaption(), "Query");
+    ASSERT_EQ(data().rowCount(), 1) << "the text constant compares without regard to case";
+    EXPECT_EQ(data().Text(0, 0), "Ann");
+
+    scripted->fileAnswers.enqueue(file("bad.sql", {"select * from employees where comment='updated'"}));
+    trigger("btnOpenSQL");
+    EXPECT_EQ(scripted->messages(), QStringList{"Warning|Execute queries can only be executed not opened."});
+    EXPECT_EQ(data().rowCount(), 1);
+    EXPECT_EQ(data().columnCount(), 1) << "the Query keeps its previous statement";
+
+    scripted->fileAnswers.enqueue(QString());
+    trigger("btnOpenSQL");
+    EXPECT_EQ(data().Text(0, 0), "Ann") << "a cancelled choice still shows the Query";
+
+    // Import CSV does nothing while the Query holds a statement.
+    trigger("btnImportCSV");
+    EXPECT_TRUE(scripted->fileAnswers.isEmpty());
+    EXPECT_EQ(scripted->shown.size(), 4);
+}
+
+TEST_F(DataManagerFilesTest, ExecutingAnSqlFileRunsItAsWrittenAndRefusesSelects) {
+    addEmployee("Ann");
+    open(0);
+    scripted->fileAnswers.enqueue(file("s.sql", {"insert into employees (employee_name) select 'x'"}));
+    trigger("btnExecuteSQL");
+    EXPECT_EQ(scripted->messages(), QStringList{"Warning|SELECT Queries cannot be executed only opened."});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM employees"), QVariant(qint64(1)));
+
+    scripted->shown.clear();
+    scripted->fileAnswers.enqueue(file(
+        "u.sql", {"update employees set comment='Back at Two';", "insert into users (login_name) values ('Eve');"}));
+    trigger("btnExecuteSQL");
+    EXPECT_EQ(scripted->messageCount(), 0);
+    EXPECT_EQ(value("SELECT comment FROM employees").toString(), "Back at Two");
+    EXPECT_EQ(data().Text(0, data().ColumnIndex("comment")), "Back at Two") << "the table is read again";
+
+    scripted->fileAnswers.enqueue(file("f.sql", {"update employees set comment='no';", "update nowhere set a=1;"}));
+    trigger("btnExecuteSQL");
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_TRUE(scripted->lastMessage()->text.endsWith("Statement 2 (update nowhere set a=1;): no such table: nowhere"))
+        << scripted->lastMessage()->text.toStdString();
+    EXPECT_EQ(value("SELECT comment FROM employees").toString(), "Back at Two");
+}
+
+TEST_F(DataManagerFilesTest, ExportsWriteTheShownTableAndDoNothingOnTheQuery) {
+    addEmployee("Ann");
+    open(0);
+    scripted->fileAnswers.enqueue(dataFolder() + "out");
+    trigger("btnExportCSV");
+    EXPECT_EQ(ReadTextLines(dataFolder() + "out.CSV").lines.size(), 1);
+    EXPECT_EQ(scripted->shown.last().kind, "save");
+    EXPECT_EQ(scripted->shown.last().text, dataFolder() + "Employees.CSV") << "the caption is proposed";
+    scripted->fileAnswers.enqueue(dataFolder() + "out.sql");
+    trigger("btnExportSQL");
+    EXPECT_TRUE(ReadTextLines(dataFolder() + "out.sql").lines.value(0).startsWith("INSERT INTO employees VALUES (1,"));
+
+    dm->qryDataManager.SetSQL("SELECT * FROM employees");
+    window->lbTables->clearSelection();
+    window->OpenCurrentEntry();
+    const qsizetype shown = scripted->shown.size();
+    trigger("btnExportCSV");
+    trigger("btnExportSQL");
+    EXPECT_EQ(scripted->shown.size(), shown) << "no dialog for the Query";
+}
+
+TEST_F(DataManagerFilesTest, TheWizardWalksItsPagesAndImportsWithAPlaceholderColumn) {
+    const QString csv =
+        file("in.csv", {"name;last in;extra", "Ann;\"2020-12-31 22:30\";x", "", "Bob;2020-12-30 08:00;y"});
+    open(0);
+    TfrmImportCSVADO wizard(*config, *dm, window.get());
+    scripted->fileAnswers.enqueue(csv);
+    ASSERT_TRUE(wizard.Start());
+    wizard.show();
+    EXPECT_EQ(wizard.windowTitle(), "Import Text Wizard");
+    EXPECT_EQ(wizard.pcWizard->currentIndex(), 0);
+    EXPECT_FALSE(wizard.btnBack->isEnabled());
+    EXPECT_FALSE(wizard.btnFinish->isEnabled());
+    EXPECT_TRUE(wizard.rbSemicolon->isChecked());
+    EXPECT_EQ(wizard.slFile.size(), 3) << "empty lines are dropped";
+    EXPECT_EQ(wizard.sgPreview->Grid().Cells(1, 1), "2020-12-31 22:30");
+    EXPECT_EQ(wizard.cboDateOrder->currentText(), "YMD");
+    EXPECT_EQ(wizard.edtDateDelimiter->text(), "-");
+    EXPECT_EQ(wizard.edtTimeFormat->text(), "h:m");
+
+    wizard.chkFirstRow->setChecked(true);
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    EXPECT_EQ(wizard.pcWizard->currentIndex(), 1);
+    EXPECT_TRUE(wizard.btnBack->isEnabled());
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    ASSERT_EQ(wizard.pcWizard->currentIndex(), 2);
+    EXPECT_EQ(wizard.lbTables->count(), 5);
+    EXPECT_EQ(wizard.lbTables->item(3)->text(), "time_audit");
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    EXPECT_EQ(wizard.pcWizard->currentIndex(), 2) << "no table chosen: the page stays";
+    wizard.lbTables->setCurrentRow(4);
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    ASSERT_EQ(wizard.pcWizard->currentIndex(), 3);
+    EXPECT_TRUE(wizard.btnFinish->isEnabled());
+    EXPECT_FALSE(wizard.btnNext->isEnabled());
+
+    // users: id, login_name, last_in, last_out. A placeholder for the id, the name, an empty
+    // last_in, the file's time as last_out; the extra column goes.
+    TDataStringGrid* columns = wizard.sgMassage;
+    EXPECT_EQ(columns->Grid().Cells(0, 0), "name");
+    columns->SetCurrentCell(0, 1);
+    wizard.pmColumns->actions().at(0)->trigger();
+    columns->SetCurrentCell(3, 1);
+    wizard.pmColumns->actions().at(2)->trigger();
+    columns->SetCurrentCell(1, 1);
+    wizard.pmColumns->actions().at(1)->trigger();
+    EXPECT_EQ(columns->Grid().Row(1), (QStringList{"", "Ann", "", "2020-12-31 22:30"}));
+    QTest::mouseClick(wizard.btnFinish, Qt::LeftButton);
+    EXPECT_EQ(scripted->messageCount(), 0);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_EQ(wizard.RecordsImported, 2);
+    EXPECT_EQ(value("SELECT login_name FROM users WHERE id=3").toString(), "Bob");
+    EXPECT_TRUE(value("SELECT last_in FROM users WHERE id=2").isNull());
+    EXPECT_DOUBLE_EQ(value("SELECT last_out FROM users WHERE id=2").toDouble(),
+                     DateTimeToDays(QDateTime(QDate(2020, 12, 31), QTime(22, 30))));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM users WHERE login_name='name'"), QVariant(qint64(0)))
+        << "the title line is not imported";
+}
+
+TEST_F(DataManagerFilesTest, AFailedImportShowsTheLineAndKeepsTheWizardOpen) {
+    const QString csv = file("in.csv", {"\"\",\"Ann\",\"1\"", "\"\",\"Bob\",\"maybe\""});
+    open(0);
+    TfrmImportCSVADO wizard(*config, *dm, window.get());
+    scripted->fileAnswers.enqueue(csv);
+    ASSERT_TRUE(wizard.Start());
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    wizard.lbTables->setCurrentRow(0);
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    QTest::mouseClick(wizard.btnFinish, Qt::LeftButton);
+    EXPECT_EQ(scripted->messages(),
+              QStringList{"Error|Line 2, column checked_in: 'maybe' is not a valid boolean value"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM employees"), QVariant(qint64(0)));
+    EXPECT_NE(wizard.result(), QDialog::Accepted);
+
+    TfrmImportCSVADO cancelled(*config, *dm, window.get());
+    scripted->fileAnswers.enqueue(QString());
+    EXPECT_FALSE(cancelled.Start()) << "a cancelled file choice ends the wizard";
+}
+
+TEST_F(DataManagerFilesTest, BackupAndRestoreGoThroughTheirDialogsAndMessages) {
+    addEmployee("Ann");
+    config->CompressBackup = true;
+    open(0);
+    scripted->fileAnswers.enqueue(QString());
+    trigger("btnBackup");
+    EXPECT_EQ(scripted->messageCount(), 0) << "a cancelled folder choice makes no backup";
+    EXPECT_TRUE(QDir(dataFolder() + "Backup").exists());
+
+    scripted->fileAnswers.enqueue(dataFolder() + "Backup");
+    trigger("btnBackup");
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_TRUE(scripted->lastMessage()->text.startsWith("Database backed up to " +
+                                                         QDir::toNativeSeparators(dataFolder() + "Backup")));
+    EXPECT_EQ(scripted->lastMessage()->caption, "Information");
+    const QStringList zips = QDir(dataFolder() + "Backup").entryList({"*.zip"});
+    ASSERT_EQ(zips.size(), 1);
+
+    exec("DELETE FROM employees");
+    scripted->fileAnswers.enqueue(dataFolder() + "Backup/" + zips.first());
+    scripted->answers.enqueue(mb::IDYES);
+    trigger("btnRestore");
+    EXPECT_EQ(scripted->messages().value(1), "Confirmation|Are you sure you want to overwrite your existing data in " +
+                                                 dataFolder() + " with this archived data?");
+    EXPECT_EQ(value("SELECT employee_name FROM employees").toString(), "Ann");
+    EXPECT_EQ(data().rowCount(), 1) << "the table is shown again";
+
+    scripted->shown.clear();
+    trigger("btnRepair");
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_EQ(scripted->lastMessage()->text, "Database repaired.");
+}
