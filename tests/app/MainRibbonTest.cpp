@@ -65,12 +65,12 @@ QList<Tab> expectedRibbon() {
 }
 
 // Commands whose windows this program has today, and those of them that security off leaves enabled.
-const QStringList WithWindow = {"btnSaveHTML",     "btnPreview",        "btnPrint",    "btnExit",
-                                "btnEmployeeView", "btnResourceView",   "btnRefresh",  "btnHelp",
-                                "btnOptions",      "btnReports",        "btnLogin",    "btnChangePassword",
-                                "btnMessages",     "btnSendMessage"};
-const QStringList Working = {"btnSaveHTML",     "btnPreview",      "btnPrint",   "btnExit", "btnEmployeeView",
-                             "btnResourceView", "btnRefresh",      "btnHelp",    "btnOptions", "btnReports"};
+const QStringList WithWindow = {"btnSaveHTML",     "btnPreview", "btnPrint",          "btnExit",     "btnEmployeeView",
+                                "btnResourceView", "btnRefresh", "btnHelp",           "btnOptions",  "btnDataManager",
+                                "btnReports",      "btnLogin",   "btnChangePassword", "btnMessages", "btnSendMessage"};
+const QStringList Working = {"btnSaveHTML",     "btnPreview",      "btnPrint",   "btnExit",
+                             "btnEmployeeView", "btnResourceView", "btnRefresh", "btnHelp",
+                             "btnOptions",      "btnDataManager",  "btnReports"};
 
 QStringList enabledCommands(const TForm1& form) {
     QStringList names;
@@ -146,17 +146,17 @@ TEST_F(MainRibbonTest, OnlyCommandsWithTheirWindowAreEnabledAndSecurityDecidesTh
     // A window that lands is connected and marked available; from then on the security state rules.
     for (const char* name : {"btnOptions", "btnLogin", "btnMessages", "btnReports"}) form.setCommandAvailable(name);
     EXPECT_EQ(form.action("btnOptions")->toolTip(), "Program settings");
-    EXPECT_EQ(enabledCommands(form), (QStringList{"btnSaveHTML", "btnPreview", "btnPrint", "btnExit", "btnEmployeeView",
-                                                  "btnResourceView", "btnRefresh", "btnHelp", "btnOptions",
-                                                  "btnReports"}));
+    EXPECT_EQ(enabledCommands(form),
+              (QStringList{"btnSaveHTML", "btnPreview", "btnPrint", "btnExit", "btnEmployeeView", "btnResourceView",
+                           "btnRefresh", "btnHelp", "btnOptions", "btnDataManager", "btnReports"}));
 
     TConfig& config = form.Config();
     config.Security = true;
     config.AdminLoggedIn = false;
     form.UpdateSecurityControls();
-    EXPECT_EQ(enabledCommands(form), (QStringList{"btnSaveHTML", "btnPreview", "btnPrint", "btnExit", "btnEmployeeView",
-                                                  "btnResourceView", "btnRefresh", "btnHelp", "btnLogin",
-                                                  "btnReports"}));
+    EXPECT_EQ(enabledCommands(form),
+              (QStringList{"btnSaveHTML", "btnPreview", "btnPrint", "btnExit", "btnEmployeeView", "btnResourceView",
+                           "btnRefresh", "btnHelp", "btnLogin", "btnReports"}));
     config.LoginID = "7";
     form.UpdateSecurityControls();
     EXPECT_TRUE(form.action("btnMessages")->isEnabled());

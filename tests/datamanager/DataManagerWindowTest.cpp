@@ -27,6 +27,8 @@ class DataManagerWindowTest : public DataTest {
 protected:
     void SetUp() override {
         DataTest::SetUp();
+        // Each test compares the messages shown after each of its steps.
+        scripted->allowUnscripted();
         config->DMDetailView = true;
     }
     void TearDown() override {
