@@ -239,6 +239,24 @@ TEST_F(DesignerTest, ArrangingCommandsActOnTheSelection) {
     QTest::keyClick(view(), Qt::Key_Delete);
     EXPECT_EQ(doc().object("Memo4"), nullptr);
 
+    // Z-order: the selection goes over or under the other objects of its band.
+    doc().insertObject(ObjectKind::Memo, "MasterData1", QRectF(0, 0, 30, 10));
+    doc().select({"Memo1"});
+    trigger("actBringToFront");
+    auto names = [&] {
+        QStringList list;
+        for (const ReportObject& o : doc().band("MasterData1")->objects) list << o.name;
+        return list;
+    };
+    EXPECT_EQ(names(), (QStringList{"Memo2", "Shape1", "Memo3", "Memo1"}));
+    doc().select({"Memo3", "Shape1"});
+    trigger("actSendToBack");
+    EXPECT_EQ(names(), (QStringList{"Shape1", "Memo3", "Memo2", "Memo1"}));
+    // A right click selects what it is on, for the page's menu.
+    QTest::mouseClick(view(), Qt::RightButton, {}, view()->objectWidgetRect("Memo2").center().toPoint());
+    EXPECT_EQ(doc().selectedObjects(), QStringList{"Memo2"});
+    EXPECT_TRUE(view()->actions().contains(designer->Action("actBringToFront")));
+
     // Dragging an object onto another band moves it there.
     const QRectF shape = view()->objectWidgetRect("Shape1");
     const QRectF header = view()->bandWidgetRect("PageHeader1");

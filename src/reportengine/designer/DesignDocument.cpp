@@ -522,6 +522,27 @@ void DesignDocument::align(Alignment how) {
     setGeometries(rects, tr("Align"));
 }
 
+namespace {
+
+void reorderSelected(ReportTemplate& t, const QStringList& selected, bool front) {
+    for (auto& p : t.pages)
+        for (auto& b : p.bands)
+            std::stable_partition(b.objects.begin(), b.objects.end(),
+                                  [&](const ReportObject& o) { return selected.contains(o.name) != front; });
+}
+
+}  // namespace
+
+void DesignDocument::bringToFront() {
+    if (m_selection.isEmpty()) return;
+    change(tr("Bring to front"), [this](ReportTemplate& t) { reorderSelected(t, m_selection, true); });
+}
+
+void DesignDocument::sendToBack() {
+    if (m_selection.isEmpty()) return;
+    change(tr("Send to back"), [this](ReportTemplate& t) { reorderSelected(t, m_selection, false); });
+}
+
 void DesignDocument::makeSameSize(SameSize how) {
     if (m_selection.size() < 2) return;
     const ReportObject* first = object(m_selection.first());

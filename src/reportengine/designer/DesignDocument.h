@@ -113,6 +113,9 @@ public:
     void resizeSelection(double dw, double dh, int mergeId = -1);
     void deleteSelection();
     void align(Alignment how);
+    // Selected objects drawn over (front) or under (back) the others of their band.
+    void bringToFront();
+    void sendToBack();
     void makeSameSize(SameSize how);
     // Changes one object (or every selected one) through `edit`.
     void editObjects(const QStringList& names, const QString& text, const std::function<void(ReportObject&)>& edit);

@@ -172,7 +172,8 @@ void paintGrid(QPainter& painter, const QRectF& area, double grid, double scale)
     painter.drawPoints(dots);
 }
 
-void paintBand(QPainter& painter, const DesignDocument& doc, const Band& b, double scale, bool showGrid) {
+void paintBand(QPainter& painter, const DesignDocument& doc, const Band& b, double scale, bool showGrid,
+               const QRectF& visible) {
     const QRectF caption = doc.bandCaptionRect(b);
     const bool selected = doc.selectedBand() == b.name;
     painter.fillRect(caption, selected ? kCaptionSelected : kCaptionFill);
@@ -193,7 +194,11 @@ void paintBand(QPainter& painter, const DesignDocument& doc, const Band& b, doub
     painter.drawRect(area);
     painter.save();
     painter.setClipRect(area.adjusted(-1, -1, 1, 1));
-    for (const auto& o : b.objects) paintObject(painter, doc.objectRect(b, o), o, scale);
+    for (const auto& o : b.objects) {
+        const QRectF r = doc.objectRect(b, o);
+        if (visible.isNull() || visible.intersects(r.normalized().adjusted(-2, -2, 2, 2)))
+            paintObject(painter, r, o, scale);
+    }
     painter.restore();
 }
 
@@ -226,7 +231,7 @@ QRectF dragGrip(const QRectF& rect, Grip grip, double dx, double dy) {
     return r;
 }
 
-void paintDesign(QPainter& painter, const DesignDocument& doc, double scale, bool showGrid) {
+void paintDesign(QPainter& painter, const DesignDocument& doc, double scale, bool showGrid, const QRectF& visible) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -238,7 +243,11 @@ void paintDesign(QPainter& painter, const DesignDocument& doc, double scale, boo
                          (page.paperHeight - page.topMargin - page.bottomMargin) * kUnitsPerMm);
     painter.setPen(QPen(kGridDot, 1.0 / scale, Qt::DotLine));
     painter.drawRect(margins);
-    for (int i : bandOrder(page)) paintBand(painter, doc, page.bands[i], scale, showGrid);
+    for (int i : bandOrder(page)) {
+        const Band& b = page.bands[i];
+        if (!visible.isNull() && !visible.intersects(doc.bandRect(b).united(doc.bandCaptionRect(b)))) continue;
+        paintBand(painter, doc, b, scale, showGrid, visible);
+    }
 
     painter.setBrush(kSelection);
     painter.setPen(Qt::NoPen);

@@ -18,8 +18,10 @@ QRectF dragGrip(const QRectF& rect, Grip grip, double dx, double dy);
 
 // Draws the design page: paper, margins, the grid inside the bands, the bands with their caption
 // strips, every object as it is designed (texts unevaluated) and the selection. The painter maps
-// page units; `scale` is its device pixels per unit, so grips keep their size at any zoom.
-void paintDesign(QPainter& painter, const DesignDocument& doc, double scale, bool showGrid = true);
+// page units; `scale` is its device pixels per unit, so grips keep their size at any zoom. Only what
+// meets `visible` (page units; everything when null) is drawn.
+void paintDesign(QPainter& painter, const DesignDocument& doc, double scale, bool showGrid = true,
+                 const QRectF& visible = {});
 
 // The painter keeps the lines of the texts it drew until their text, font or box changes; this drops
 // them all.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -91,12 +92,15 @@ void DesignerPageView::clearTool() {
     unsetCursor();
 }
 
-void DesignerPageView::paintEvent(QPaintEvent*) {
+void DesignerPageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Dark));
+    painter.fillRect(event->rect(), palette().color(QPalette::Dark));
     painter.translate(kOffset, kOffset);
     painter.scale(scale(), scale());
-    paintDesign(painter, m_doc, scale());
+    // Only the part the scroll area shows (or that needs it) is drawn.
+    const QRectF exposed = event->rect();
+    paintDesign(painter, m_doc, scale(), true,
+                QRectF(toPage(exposed.topLeft()), toPage(exposed.bottomRight())).adjusted(-4, -4, 4, 4));
     if (m_drag == Drag::None || !m_moved) return;
     painter.setPen(QPen(QColor(0x1E, 0x5A, 0xC8), 1.0 / scale(), Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
@@ -149,6 +153,12 @@ void DesignerPageView::insertAt(const QPointF& page) {
 
 void DesignerPageView::mousePressEvent(QMouseEvent* event) {
     setFocus();
+    if (event->button() == Qt::RightButton) {
+        // The menu acts on what was clicked.
+        const QString hit = m_doc.objectAt(toPage(event->position()));
+        if (!hit.isEmpty() && !m_doc.selectedObjects().contains(hit)) m_doc.select({hit});
+        return;
+    }
     if (event->button() != Qt::LeftButton) return;
     const QPointF page = toPage(event->position());
     m_pressPage = m_currentPage = page;

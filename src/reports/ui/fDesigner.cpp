@@ -299,6 +299,17 @@ void TfrmDesigner::BuildLayoutBar(QToolBar* bar) {
               QKeySequence(), [this] { m_doc.makeSameSize(SameSize::Height); });
     AddAction(bar, "actSameSize", tr("Same Size"), tr("Give the selected objects the first one's size"), QKeySequence(),
               [this] { m_doc.makeSameSize(SameSize::Both); });
+    bar->addSeparator();
+    AddAction(bar, "actBringToFront", tr("Bring to Front"), tr("Draw the selected objects over the others"),
+              QKeySequence(), [this] { m_doc.bringToFront(); });
+    AddAction(bar, "actSendToBack", tr("Send to Back"), tr("Draw the selected objects under the others"),
+              QKeySequence(), [this] { m_doc.sendToBack(); });
+    // The page's own menu: what is used most on what was clicked.
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* line = new QAction(m_view);
+    line->setSeparator(true);
+    m_view->addActions({Action("actCut"), Action("actCopy"), Action("actPaste"), Action("actDelete"), line,
+                        Action("actBringToFront"), Action("actSendToBack")});
 }
 
 // The same commands in menus, where none is cut off when the window is narrow.
@@ -346,6 +357,7 @@ void TfrmDesigner::UpdateActions() {
     for (const char* name : {"actAlignLeft", "actAlignRight", "actAlignTop", "actAlignBottom", "actCenterHorizontally",
                              "actCenterVertically"})
         Action(name)->setEnabled(objects);
+    for (const char* name : {"actBringToFront", "actSendToBack"}) Action(name)->setEnabled(objects);
     for (const char* name : {"actSameWidth", "actSameHeight", "actSameSize"})
         Action(name)->setEnabled(m_doc.selectedObjects().size() > 1);
     UpdateTitle();
