@@ -78,6 +78,8 @@ QVariant numberResult(double v) {
     return QVariant(v);
 }
 
+int compareValues(const QVariant& a, const QVariant& b);
+
 const Builtin kBuiltins[] = {
     {"IntToStr", 1, 1,
      [](const QVariantList& a, EvalContext&, const ExprNode& n) -> QVariant {
@@ -189,6 +191,75 @@ const Builtin kBuiltins[] = {
     {"DayOf", 1, 1,
      [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
          return qlonglong(dateArg(a, 0).date().day());
+     }},
+    {"EncodeDate", 3, 3,
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         const QDate d(int(std::clamp<qlonglong>(values::toInteger(a[0]), -1, 10000)),
+                       int(std::clamp<qlonglong>(values::toInteger(a[1]), 0, 13)),
+                       int(std::clamp<qlonglong>(values::toInteger(a[2]), 0, 32)));
+         if (!d.isValid() || d.year() < 1) throw ReportError(QStringLiteral("Invalid argument to date encode"));
+         return d;
+     }},
+    {"EncodeTime", 3, 4,
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         auto part = [&](int i, qlonglong limit) {
+             return int(std::clamp<qlonglong>(values::toInteger(a.value(i)), -1, limit));
+         };
+         const QTime t(part(0, 24), part(1, 60), part(2, 60), part(3, 1000));
+         if (!t.isValid()) throw ReportError(QStringLiteral("Invalid argument to time encode"));
+         return t;
+     }},
+    {"IncMonth", 1, 2,
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         const QDateTime dt = dateArg(a, 0);
+         const qlonglong months = a.size() > 1 ? values::toInteger(a[1]) : 1;
+         // Months beyond any calendar date are refused rather than wrapped.
+         if (std::llabs(months) > 12LL * 100000) throw ReportError(QStringLiteral("Invalid argument to date encode"));
+         const QDateTime moved(dt.date().addMonths(int(months)), dt.time());
+         if (values::isDateLike(a[0]) && a[0].typeId() == QMetaType::QDate) return moved.date();
+         return moved;
+     }},
+    {"ValidDate", 1, 1,
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         if (values::isDateLike(a[0])) return values::toDateTime(a[0]).isValid();
+         const QString s = values::toText(a[0]).trimmed();
+         if (s.isEmpty()) return false;
+         bool number = false;
+         s.toDouble(&number);
+         return !number && values::toDateTime(s).isValid();
+     }},
+    {"Max", 2, 2,
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         return compareValues(a[0], a[1]) >= 0 ? a[0] : a[1];
+     }},
+    {"Min", 2, 2,
+     [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant {
+         return compareValues(a[0], a[1]) <= 0 ? a[0] : a[1];
+     }},
+    {"StringReplace", 3, 4,
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
+         QString s = textArg(a, 0, c);
+         const QString from = textArg(a, 1, c);
+         const QString to = textArg(a, 2, c);
+         bool all = false, ignoreCase = false;
+         const QVariantList flags = a.size() > 3 ? a[3].toList() : QVariantList();
+         for (const QVariant& f : flags) {
+             const QString flag = values::toText(f);
+             all = all || flag.compare(QLatin1String("rfReplaceAll"), Qt::CaseInsensitive) == 0;
+             ignoreCase = ignoreCase || flag.compare(QLatin1String("rfIgnoreCase"), Qt::CaseInsensitive) == 0;
+         }
+         if (from.isEmpty()) return s;
+         const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+         if (all) return s.replace(from, to, cs);
+         const qsizetype at = s.indexOf(from, 0, cs);
+         return at < 0 ? s : s.replace(at, from.size(), to);
+     }},
+    {"Format", 1, 2,
+     [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
+         const QVariantList args = a.size() > 1
+                                       ? (a[1].typeId() == QMetaType::QVariantList ? a[1].toList() : QVariantList{a[1]})
+                                       : QVariantList();
+         return values::formatText(textArg(a, 0, c), args, c.locale());
      }},
     {"Now", 0, 0,
      [](const QVariantList&, EvalContext& c, const ExprNode&) -> QVariant {
@@ -565,8 +636,27 @@ private:
         if (c == QLatin1Char('$')) return parseHex();
         if (c == QLatin1Char('\'') || c == QLatin1Char('#')) return parseString();
         if (c == QLatin1Char('<')) return parseBracketedReference();
+        if (c == QLatin1Char('[')) return parseList();
         if (c.isLetter() || c == QLatin1Char('_')) return parseName();
         fail(QStringLiteral("unexpected '%1'").arg(c));
+    }
+
+    // [a, b, ...]: the arguments of Format and the flags of StringReplace.
+    std::unique_ptr<ExprNode> parseList() {
+        const qsizetype start = m_pos++;
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Call;
+        n->name = QStringLiteral("[]");
+        n->fn = [](const QVariantList& a, EvalContext&, const ExprNode&) -> QVariant { return QVariant(a); };
+        if (!matchSymbol("]")) {
+            for (;;) {
+                n->args.push_back(parseExpression());
+                if (matchSymbol("]")) break;
+                if (!matchSymbol(",")) fail(QStringLiteral("',' or ']' expected"));
+            }
+        }
+        finish(*n, start);
+        return n;
     }
 
     std::unique_ptr<ExprNode> parseNumber() {
@@ -697,6 +787,10 @@ private:
             return reference(name, field);
         }
         if (matchSymbol("(")) return parseCall(name, start);
+        // The flags of StringReplace stand for themselves.
+        if (name.compare(QLatin1String("rfReplaceAll"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("rfIgnoreCase"), Qt::CaseInsensitive) == 0)
+            return constant(name);
         if (name.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return constant(true);
         if (name.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return constant(false);
         if (name.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0 ||

@@ -1,6 +1,7 @@
 #include "reportengine/PagePainter.h"
 
 #include "reportengine/ReportTemplate.h"
+#include "reportengine/RichText.h"
 
 namespace reportengine {
 
@@ -37,6 +38,10 @@ struct TextState {
 
 void paintText(QPainter& painter, const Primitive& p, TextState& state) {
     if (p.fill.isValid()) painter.fillRect(p.rect, p.fill);
+    if (!p.richText.isEmpty()) {
+        paintRichText(painter, p);
+        state.valid = false;
+    }
     if (!p.lines.empty()) {
         if (!state.valid || !p.font.isCopyOf(state.font)) {
             painter.setFont(p.font);

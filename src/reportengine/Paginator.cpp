@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "reportengine/BarCode.h"
 #include "reportengine/ReportError.h"
+#include "reportengine/RichText.h"
 #include "reportengine/Values.h"
 
 namespace reportengine {
@@ -14,9 +16,31 @@ constexpr int kProgressEvery = 64;
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-void translate(Primitive& p, double dy) {
-    p.rect.translate(0.0, dy);
-    for (auto& line : p.lines) line.origin.ry() += dy;
+void translate(Primitive& p, double dy, double dx = 0.0) {
+    p.rect.translate(dx, dy);
+    p.richOrigin += QPointF(dx, dy);
+    for (auto& line : p.lines) line.origin += QPointF(dx, dy);
+}
+
+// Child bands linked one from the other: longer chains than this are cut off.
+constexpr int kMaxChildChain = 64;
+
+// A formatted text starts at the box's gaps; centred or bottom-aligned ones move down by the room
+// their lines leave.
+void placeRichText(Primitive& p, const QString& rich, const ReportObject& o) {
+    p.richText = rich;
+    p.richWidth = std::max(0.0, p.rect.width() - 2.0 * o.gapX);
+    const double textHeight = richTextHeight(rich, p.font, p.richWidth);
+    double y = p.rect.top() + o.gapY;
+    if (o.vAlign == VAlign::Center) y = p.rect.top() + (p.rect.height() - textHeight) / 2.0;
+    if (o.vAlign == VAlign::Bottom) y = p.rect.bottom() - o.gapY - textHeight;
+    p.richOrigin = QPointF(p.rect.left() + o.gapX, y);
+    p.lines.clear();
+}
+
+bool isPageBand(BandKind kind) {
+    return kind == BandKind::PageHeader || kind == BandKind::PageFooter || kind == BandKind::ColumnHeader ||
+           kind == BandKind::ColumnFooter || kind == BandKind::Overlay;
 }
 
 // Variables that use variables: deeper chains than this are refused rather than risk the stack.
@@ -59,6 +83,16 @@ bool Paginator::run() {
 void Paginator::preparePage(ReportPage& page) {
     m_page = &page;
     for (auto& band : page.bands) band.ensureCompiled();
+    for (auto& object : page.objects) object.ensureCompiled();
+    m_report.reportTemplate().applyStyles();
+    m_pageObjects = nullptr;
+    if (!page.objects.empty()) {
+        Band& objects = m_pageObjectBands.emplace_back();
+        objects.kind = BandKind::Overlay;
+        objects.name = page.name;
+        objects.objects = page.objects;
+        m_pageObjects = &objects;
+    }
     buildStructure(page);
     checkCompileErrors(page);
     collectAggregates(page);
@@ -69,18 +103,76 @@ void Paginator::preparePage(ReportPage& page) {
 
     startPage(true);
     for (DataNode* root : m_roots) runData(*root);
-    if (m_summary) place(render(*m_summary));
+    if (m_summary) placeBand(*m_summary);
     finishPage();
+}
+
+void Paginator::linkChildren(const std::vector<Band*>& bands) {
+    m_childOf.clear();
+    m_parentOf.clear();
+    QHash<QString, Band*> children;
+    for (Band* band : bands)
+        if (band->kind == BandKind::Child) children.insert(band->name.toLower(), band);
+    for (Band* band : bands) {
+        if (band->childName.isEmpty()) continue;
+        Band* child = children.value(band->childName.toLower(), nullptr);
+        // Each child belongs to one band; a link that would close a loop is ignored.
+        if (!child || child == band || m_parentOf.contains(child)) continue;
+        bool loop = false;
+        for (const Band* up = band; up && !loop; up = m_parentOf.value(up, nullptr)) loop = up == child;
+        if (loop) continue;
+        m_childOf.insert(band, child);
+        m_parentOf.insert(child, band);
+    }
+}
+
+const Band* Paginator::ownerOf(const Band& band) const {
+    const Band* owner = &band;
+    for (int i = 0; i < kMaxChildChain && m_parentOf.contains(owner); ++i) owner = m_parentOf.value(owner);
+    return owner;
+}
+
+double Paginator::chainHeight(const Band& band) const {
+    double height = 0.0;
+    int n = 0;
+    for (const Band* b = &band; b && n < kMaxChildChain; b = childOf(*b), ++n) height += b->height;
+    return height;
+}
+
+void Paginator::placeBand(const Band& band) {
+    place(render(band));
+    placeChildren(band);
+}
+
+void Paginator::placeChildren(const Band& band) {
+    int n = 0;
+    for (const Band* child = childOf(band); child && n < kMaxChildChain; child = childOf(*child), ++n)
+        place(render(*child));
+}
+
+void Paginator::putDirect(const Band& band, double x) {
+    int n = 0;
+    for (const Band* b = &band; b && n < kMaxChildChain; b = childOf(*b), ++n) {
+        BandOutput out = render(*b);
+        append(out, m_y, x);
+        m_y += out.height;
+    }
+}
+
+void Paginator::noteMissingSource(const QString& name) {
+    if (!m_missingSources.contains(name, Qt::CaseInsensitive)) m_missingSources << name;
 }
 
 void Paginator::buildStructure(ReportPage& page) {
     m_title = m_pageHeader = m_pageFooter = m_summary = nullptr;
+    m_columnHeader = m_columnFooter = m_overlay = nullptr;
     m_nodes.clear();
     m_roots.clear();
     std::vector<Band*> bands;
     for (auto& b : page.bands)
         if (b.visible && b.kind != BandKind::Unsupported) bands.push_back(&b);
     std::stable_sort(bands.begin(), bands.end(), [](const Band* a, const Band* b) { return a->top < b->top; });
+    linkChildren(bands);
 
     Band* pendingHeader = nullptr;
     std::vector<Band*> pendingGroups;
@@ -91,13 +183,17 @@ void Paginator::buildStructure(ReportPage& page) {
             case BandKind::PageHeader: m_pageHeader = band; break;
             case BandKind::PageFooter: m_pageFooter = band; break;
             case BandKind::ReportSummary: m_summary = band; break;
+            case BandKind::ColumnHeader: m_columnHeader = band; break;
+            case BandKind::ColumnFooter: m_columnFooter = band; break;
+            case BandKind::Overlay: m_overlay = band; break;
+            case BandKind::Child: break;
             case BandKind::Header: pendingHeader = band; break;
             case BandKind::GroupHeader: pendingGroups.push_back(band); break;
             case BandKind::MasterData:
             case BandKind::DetailData: {
                 auto node = std::make_unique<DataNode>();
                 node->band = band;
-                node->level = band->kind == BandKind::MasterData ? 1 : 2;
+                node->level = band->level();
                 node->header = pendingHeader;
                 node->groupHeaders = pendingGroups;
                 node->groupFooters.assign(pendingGroups.size(), nullptr);
@@ -169,24 +265,31 @@ void Paginator::collectAggregates(ReportPage& page) {
     m_resetAggregates.clear();
     m_pageAggregates.clear();
     m_aggregateOwners.clear();
+    auto collect = [this](const Band& band, const ReportObject& o) {
+        if (o.compiledText)
+            for (Aggregate* agg : o.compiledText->aggregates()) registerAggregate(agg, band, o.name, "text", o.text);
+        if (o.compiledCheck)
+            for (Aggregate* agg : o.compiledCheck->aggregates())
+                registerAggregate(agg, band, o.name, "expression", o.compiledCheck->source());
+    };
     for (auto& band : page.bands) {
         if (!band.visible) continue;
         for (auto& o : band.objects) {
-            if (o.compiledText)
-                for (Aggregate* agg : o.compiledText->aggregates())
-                    registerAggregate(agg, band, o.name, "text", o.text);
-            if (o.compiledCheck)
-                for (Aggregate* agg : o.compiledCheck->aggregates())
-                    registerAggregate(agg, band, o.name, "expression", o.compiledCheck->source());
+            collect(band, o);
+            for (const auto& cell : o.cells) collect(band, cell);
         }
     }
+    if (m_pageObjects)
+        for (const auto& o : m_pageObjects->objects) collect(*m_pageObjects, o);
     collectVariableAggregates();
 }
 
-void Paginator::registerAggregate(Aggregate* agg, const Band& band, const QString& owner, const char* what,
+void Paginator::registerAggregate(Aggregate* agg, const Band& printedIn, const QString& owner, const char* what,
                                   const QString& source) {
     agg->reset();
     m_aggregateOwners.insert(agg, owner);
+    // A total in a child band counts as one in the band the child belongs to.
+    const Band& band = *ownerOf(printedIn);
     DataNode* node = nodeWithFooter(&band);
     const Band* target = nullptr;
     if (!agg->bandName().isEmpty()) {
@@ -200,7 +303,7 @@ void Paginator::registerAggregate(Aggregate* agg, const Band& band, const QStrin
     } else if (!m_roots.empty()) {
         target = m_roots.front()->band;
     }
-    const bool pageTotal = band.kind == BandKind::PageFooter || band.kind == BandKind::PageHeader;
+    const bool pageTotal = isPageBand(band.kind);
     if (target) (pageTotal ? m_pageRowAggregates : m_rowAggregates)[target].append(agg);
     if (agg->isRunningTotal()) return;
     if (band.kind == BandKind::Footer && node) {
@@ -296,7 +399,7 @@ void Paginator::renderFooter(const Band& footer, DataSource* src, const HeldRow&
         const DataSource* src;
         ~Release() { held.remove(src); }
     } release{m_heldRows, src};
-    place(render(footer));
+    placeBand(footer);
 }
 
 void Paginator::runData(DataNode& node) {
@@ -304,9 +407,10 @@ void Paginator::runData(DataNode& node) {
     DataSource* src = nullptr;
     if (!band.dataSetName.isEmpty()) {
         src = m_report.dataSource(band.dataSetName);
-        if (!src)
-            throw ReportError(
-                QStringLiteral("%1: the data source \"%2\" is not available").arg(band.name, band.dataSetName));
+        if (!src) {
+            noteMissingSource(band.dataSetName);
+            return;
+        }
         for (const DataNode* child : node.children)
             if (m_report.dataSource(child->band->dataSetName) == src)
                 throw ReportError(QStringLiteral("%1: a detail band cannot walk the data source of its master band")
@@ -336,9 +440,11 @@ void Paginator::runData(DataNode& node) {
     m_line = 0;
     resetAggregates(&band);
     if (node.header) {
-        place(render(*node.header));
+        placeBand(*node.header);
         if (node.header->reprintOnNewPage) m_reprint.push_back(node.header);
     }
+    // The last row is kept with the footer: every row is held back until the next one starts.
+    const bool keepFooter = band.keepFooter && node.footer;
     std::vector<QString> groupValues(node.groupHeaders.size());
     size_t open = 0;
     while (!atEnd()) {
@@ -357,19 +463,23 @@ void Paginator::runData(DataNode& node) {
         ++m_line;
         BandOutput out;
         accumulate(band, out);
+        if (keepFooter) beginKeep();
         if (band.keepTogether) beginKeep();
         BandOutput rendered = render(band);
         rendered.pageTotals = std::move(out.pageTotals);
         place(std::move(rendered));
+        placeChildren(band);
         for (DataNode* child : node.children) runData(*child);
         if (band.keepTogether) endKeep();
         tick(isRoot);
         if (holdsRows) last = holdRow(src);
         advance();
+        if (keepFooter && !atEnd()) endKeep();
     }
     closeGroups(node, 0, open, src, last);
     if (node.header && node.header->reprintOnNewPage) std::erase(m_reprint, node.header);
     if (node.footer) renderFooter(*node.footer, holdsRows ? src : nullptr, last);
+    if (keepFooter) endKeep();
     m_line = savedLine;
 }
 
@@ -379,7 +489,7 @@ void Paginator::openGroups(DataNode& node, size_t from, std::vector<QString>& va
         values[g] = groupValue(*header);
         resetAggregates(header);
         if (header->keepTogether) beginKeep();
-        place(render(*header));
+        placeBand(*header);
         if (header->reprintOnNewPage) m_reprint.push_back(header);
     }
 }
@@ -439,30 +549,37 @@ QString Paginator::evaluateText(const ReportObject& o, QStringList* pieces) {
 }
 
 Paginator::BandOutput Paginator::render(const Band& band) {
-    struct Item {
-        const ReportObject* object;
-        QRectF rect;
-        QString text;
-        QStringList pieces;
-        QStringList lines;
-        double grow = 0.0;
-        bool stretches = false;
-    };
-    std::vector<Item> items;
+    std::vector<TextItem> items;
     items.reserve(band.objects.size());
-    for (const auto& o : band.objects) {
-        if (!o.visible || o.kind == ObjectKind::Unsupported) continue;
-        Item item{&o, o.geometry, {}, {}, {}};
-        if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
-            item.text = evaluateText(o, &item.pieces);
-            item.lines = m_layout.breakLines(item.text, o.font, o.geometry.width() - 2.0 * o.gapX, o.wordWrap);
-            item.stretches = band.canGrow && o.stretch != StretchMode::None;
+    auto addText = [&](const ReportObject& o, const QRectF& rect, bool canStretch) {
+        TextItem item{&o, rect, rect};
+        const ObjectLook look = o.look();
+        item.text = evaluateText(o, &item.pieces);
+        const double width = rect.width() - 2.0 * o.gapX;
+        item.stretches = canStretch;
+        if (o.allowHtml && hasFormattingTags(item.text)) {
+            item.rich = richTextFromTags(item.text, o.hAlign);
+            if (item.stretches)
+                item.grow = std::max(0.0, richTextHeight(item.rich, look.font, width) + 2.0 * o.gapY - rect.height());
+        } else {
+            item.lines = m_layout.breakLines(item.text, look.font, width, o.wordWrap);
             if (item.stretches) {
-                TextLayout::Box box{o.geometry, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
-                item.grow = std::max(0.0, m_layout.neededHeight(item.lines, o.font, box) - o.geometry.height());
+                TextLayout::Box box{rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
+                item.grow = std::max(0.0, m_layout.neededHeight(item.lines, look.font, box) - rect.height());
             }
         }
         items.push_back(std::move(item));
+    };
+    for (const auto& o : band.objects) {
+        if (!o.visible || o.kind == ObjectKind::Unsupported) continue;
+        if (o.kind == ObjectKind::Table) {
+            for (const auto& cell : o.cells)
+                if (cell.visible) addText(cell, cell.geometry.translated(o.geometry.topLeft()), false);
+        } else if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
+            addText(o, o.geometry, band.canGrow && o.stretch != StretchMode::None);
+        } else {
+            items.push_back(TextItem{&o, o.geometry, o.geometry});
+        }
     }
     double height = band.height;
     if (band.canGrow) {
@@ -471,8 +588,7 @@ Paginator::BandOutput Paginator::render(const Band& band) {
         for (size_t i = 0; i < items.size(); ++i) {
             for (const auto& s : items) {
                 if (&s == &items[i] || s.grow <= 0.0) continue;
-                if (s.object->geometry.bottom() <= items[i].object->geometry.top() + kEpsilon)
-                    shifts[i] = std::max(shifts[i], s.grow);
+                if (s.designed.bottom() <= items[i].designed.top() + kEpsilon) shifts[i] = std::max(shifts[i], s.grow);
             }
         }
         for (size_t i = 0; i < items.size(); ++i) {
@@ -488,34 +604,43 @@ Paginator::BandOutput Paginator::render(const Band& band) {
     out.height = height;
     out.prims.reserve(items.size());
     const double left = m_page->leftMargin * kUnitsPerMm;
-    for (const auto& item : items)
-        addObject(*item.object, item.rect.translated(left, 0.0), item.lines, item.text, item.pieces, item.stretches,
-                  out);
+    for (auto& item : items) {
+        item.rect.translate(left, 0.0);
+        addObject(item, out);
+    }
     return out;
 }
 
-void Paginator::addObject(const ReportObject& o, const QRectF& rect, const QStringList& lines, const QString& text,
-                          const QStringList& pieces, bool stretched, BandOutput& out) {
+void Paginator::addObject(const TextItem& item, BandOutput& out) {
+    const ReportObject& o = *item.object;
+    const QRectF& rect = item.rect;
+    const ObjectLook look = o.look();
     Primitive p;
     p.rect = rect;
-    p.stroke = o.frame.color;
-    p.strokeWidth = o.frame.width;
-    p.strokeStyle = o.frame.style;
+    p.stroke = look.frame.color;
+    p.strokeWidth = look.frame.width;
+    p.strokeStyle = look.frame.style;
     switch (o.kind) {
         case ObjectKind::Memo:
-        case ObjectKind::SysMemo: {
+        case ObjectKind::SysMemo:
+        case ObjectKind::Table: {
             p.kind = Primitive::Kind::Text;
-            p.fill = o.fill;
-            p.frameSides = o.frame.sides;
-            p.font = o.font;
-            p.textColor = o.fontColor;
-            p.text = text;
+            p.fill = look.fill;
+            p.frameSides = look.frame.sides;
+            p.font = look.font;
+            p.textColor = look.fontColor;
             p.hAlign = o.hAlign == HAlign::Right ? 1 : (o.hAlign == HAlign::Center ? 2 : 0);
-            TextLayout::Box box{rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
-            p.lines = m_layout.place(lines, o.font, box, stretched);
+            if (!item.rich.isEmpty()) {
+                p.text = plainTextFromTags(item.text);
+                placeRichText(p, item.rich, o);
+            } else {
+                p.text = item.text;
+                TextLayout::Box box{rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
+                p.lines = m_layout.place(item.lines, look.font, box, item.stretches);
+            }
             if (o.compiledText && o.compiledText->usesTotalPages()) {
                 p.pending = &o;
-                p.pendingPieces = pieces;
+                p.pendingPieces = item.pieces;
             }
             break;
         }
@@ -533,7 +658,7 @@ void Paginator::addObject(const ReportObject& o, const QRectF& rect, const QStri
             p.kind = o.shape == ShapeKind::Ellipse          ? Primitive::Kind::Ellipse
                      : o.shape == ShapeKind::RoundRectangle ? Primitive::Kind::RoundRect
                                                             : Primitive::Kind::Rect;
-            p.fill = o.fill;
+            p.fill = look.fill;
             p.radius = o.curve > 0 ? o.curve * 2.0 : std::min(rect.width(), rect.height()) / 8.0;
             break;
         case ObjectKind::Picture: {
@@ -549,9 +674,22 @@ void Paginator::addObject(const ReportObject& o, const QRectF& rect, const QStri
             break;
         }
         case ObjectKind::CheckBox: addCheckBox(o, rect, out); return;
+        case ObjectKind::BarCode: addBarCode(o, rect, out); return;
         case ObjectKind::Unsupported: return;
     }
     out.prims.push_back(std::move(p));
+}
+
+void Paginator::addBarCode(const ReportObject& o, const QRectF& rect, BandOutput& out) {
+    QString code;
+    if (o.compiledCheck)
+        code = namingObject(o.name, "expression", o.compiledCheck->source(),
+                            [&] { return values::toText(o.compiledCheck->evaluate(*this), locale()); });
+    else if (o.compiledText)
+        code = evaluateText(o);
+    const ObjectLook look = o.look();
+    for (Primitive& p : barCodePrimitives(o.barType, code, rect, o.showText, look.font, look.fontColor))
+        out.prims.push_back(std::move(p));
 }
 
 void Paginator::addCheckBox(const ReportObject& o, const QRectF& rect, BandOutput& out) {
@@ -624,11 +762,11 @@ void Paginator::placeNow(BandOutput& out) {
     // A band taller than the room on a fresh page is cut into pieces, one per page.
     while (m_y + out.height > m_limit + kEpsilon && m_limit - m_y > 1.0) {
         BandOutput piece = splitOff(out, m_limit - m_y);
-        append(piece, m_y);
+        append(piece, m_y, columnOffset());
         out.continued = true;
         newPage();
     }
-    append(out, m_y);
+    append(out, m_y, columnOffset());
     m_y += out.height;
 }
 
@@ -644,7 +782,7 @@ Paginator::BandOutput Paginator::splitOff(BandOutput& out, double room) {
         if (bottom <= room + kEpsilon) {
             piece.prims.push_back(std::move(p));
         } else if (top >= room - kEpsilon || p.kind == Primitive::Kind::Ellipse || p.kind == Primitive::Kind::Image ||
-                   p.kind == Primitive::Kind::RoundRect) {
+                   p.kind == Primitive::Kind::RoundRect || !p.richText.isEmpty()) {
             rest.push_back(std::move(p));
         } else {
             Primitive head = p;
@@ -670,7 +808,7 @@ Paginator::BandOutput Paginator::splitOff(BandOutput& out, double room) {
     return piece;
 }
 
-void Paginator::append(BandOutput& out, double y) {
+void Paginator::append(BandOutput& out, double y, double x) {
     PreparedPage& page = m_out.pages.back();
     PlacedBand placed;
     placed.bandName = out.band->name;
@@ -682,7 +820,7 @@ void Paginator::append(BandOutput& out, double y) {
     placed.continued = out.continued;
     page.bands.push_back(placed);
     for (auto& p : out.prims) {
-        translate(p, y);
+        translate(p, y, x);
         if (p.pending) m_pending.emplace_back(int(m_out.pages.size()) - 1, int(page.primitives.size()));
         page.primitives.push_back(std::move(p));
     }
@@ -702,32 +840,68 @@ void Paginator::startPage(bool first) {
     m_pageOpen = true;
     ++m_pageNo;
     for (Aggregate* agg : m_pageAggregates) agg->reset();
-    m_y = m_page->topMargin * kUnitsPerMm;
+    const double top = m_page->topMargin * kUnitsPerMm;
+    // What stands on every page behind the bands: the objects outside bands and the overlay.
+    for (const Band* background : {static_cast<const Band*>(m_pageObjects), static_cast<const Band*>(m_overlay)}) {
+        if (!background) continue;
+        m_y = top;
+        putDirect(*background, 0.0);
+    }
+    m_y = top;
     m_limit = (m_page->paperHeight - m_page->bottomMargin) * kUnitsPerMm;
-    if (footerOnThisPage()) m_limit -= m_pageFooter->height;
-    auto putDirect = [this](const Band& band) {
-        BandOutput out = render(band);
-        append(out, m_y);
-        m_y += out.height;
-    };
-    if (first && m_title) putDirect(*m_title);
-    if (m_pageHeader && (m_pageNo > 1 || m_pageHeader->printOnFirstPage)) putDirect(*m_pageHeader);
-    for (const Band* band : m_reprint)
-        if (!m_suppressReprint.contains(band)) putDirect(*band);
-    m_bodyTop = m_y;
+    if (footerOnThisPage()) m_limit -= chainHeight(*m_pageFooter);
+    if (m_columnFooter) m_limit -= chainHeight(*m_columnFooter);
+    if (first && m_title) putDirect(*m_title, 0.0);
+    if (m_pageHeader && (m_pageNo > 1 || m_pageHeader->printOnFirstPage)) putDirect(*m_pageHeader, 0.0);
+    m_column = 0;
+    m_columnTop = m_y;
+    startColumn();
     reportProgress();
+}
+
+double Paginator::columnOffset() const {
+    if (m_page->columns <= 1 || m_column == 0) return 0.0;
+    const double printable = (m_page->paperWidth - m_page->leftMargin - m_page->rightMargin) * kUnitsPerMm;
+    const double width =
+        m_page->columnWidth > 0.0 ? m_page->columnWidth * kUnitsPerMm : printable / double(m_page->columns);
+    return double(m_column) * width;
+}
+
+void Paginator::startColumn() {
+    m_columnOpen = true;
+    m_y = m_columnTop;
+    if (m_columnHeader) putDirect(*m_columnHeader, columnOffset());
+    for (const Band* band : m_reprint)
+        if (!m_suppressReprint.contains(band)) putDirect(*band, columnOffset());
+    m_bodyTop = m_y;
+}
+
+void Paginator::finishColumn() {
+    if (!m_columnOpen) return;
+    m_columnOpen = false;
+    if (!m_columnFooter) return;
+    m_y = m_limit;
+    putDirect(*m_columnFooter, columnOffset());
 }
 
 void Paginator::finishPage() {
     if (!m_pageOpen) return;
+    finishColumn();
     if (footerOnThisPage()) {
-        BandOutput out = render(*m_pageFooter);
-        append(out, (m_page->paperHeight - m_page->bottomMargin) * kUnitsPerMm - out.height);
+        m_y = (m_page->paperHeight - m_page->bottomMargin) * kUnitsPerMm - chainHeight(*m_pageFooter);
+        putDirect(*m_pageFooter, 0.0);
     }
     m_pageOpen = false;
 }
 
+// The next column of the page when there is one, else a new page.
 void Paginator::newPage() {
+    if (m_pageOpen && m_column + 1 < m_page->columns) {
+        finishColumn();
+        ++m_column;
+        startColumn();
+        return;
+    }
     finishPage();
     startPage(false);
 }
@@ -742,9 +916,14 @@ void Paginator::resolvePending() {
                                                       [&](const QVariant& v) { return formatValue(o, v); });
         });
         p.pendingPieces.clear();
-        const QStringList lines = m_layout.breakLines(p.text, o.font, p.rect.width() - 2.0 * o.gapX, o.wordWrap);
-        TextLayout::Box box{p.rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
-        p.lines = m_layout.place(lines, o.font, box, false);
+        if (!p.richText.isEmpty()) {
+            placeRichText(p, richTextFromTags(p.text, o.hAlign), o);
+            p.text = plainTextFromTags(p.text);
+        } else {
+            const QStringList lines = m_layout.breakLines(p.text, p.font, p.rect.width() - 2.0 * o.gapX, o.wordWrap);
+            TextLayout::Box box{p.rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
+            p.lines = m_layout.place(lines, p.font, box, false);
+        }
         p.pending = nullptr;
     }
     m_pending.clear();
@@ -752,7 +931,11 @@ void Paginator::resolvePending() {
 
 QVariant Paginator::field(const QString& dataset, const QString& fieldName) {
     DataSource* src = m_report.dataSource(dataset);
-    if (!src) throw ReportError(QStringLiteral("Unknown data source \"%1\"").arg(dataset));
+    if (!src) {
+        // Fields of a source the program does not provide read as empty; the report says which.
+        noteMissingSource(dataset);
+        return {};
+    }
     if (const HeldRow* held = m_heldRows.value(src, nullptr)) {
         const auto it = held->constFind(fieldName.toLower());
         if (it == held->cend()) throw ReportError(QStringLiteral("Unknown field %1.\"%2\"").arg(dataset, fieldName));

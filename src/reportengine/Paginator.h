@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
 
     bool run();
     PreparedReport takeResult() { return std::move(m_out); }
+    // Data sources the template names that were not there; their bands printed nothing.
+    const QStringList& missingSources() const { return m_missingSources; }
 
     QVariant field(const QString& dataset, const QString& field) override;
     QVariant identifier(const QString& name) override;
@@ -51,6 +54,16 @@ private:
 
     void preparePage(ReportPage& page);
     void buildStructure(ReportPage& page);
+    void linkChildren(const std::vector<Band*>& bands);
+    const Band* childOf(const Band& band) const { return m_childOf.value(&band, nullptr); }
+    // The band a child band belongs to, through any chain of children.
+    const Band* ownerOf(const Band& band) const;
+    double chainHeight(const Band& band) const;
+    void placeBand(const Band& band);
+    void placeChildren(const Band& band);
+    // Puts a band and its children at m_y without the checks for room, moving m_y past them.
+    void putDirect(const Band& band, double x);
+    void noteMissingSource(const QString& name);
     void checkCompileErrors(const ReportPage& page) const;
     void collectAggregates(ReportPage& page);
     DataNode* nodeWithFooter(const Band* footer) const;
@@ -74,18 +87,33 @@ private:
     // With `pieces`, a text that uses TotalPages# is worked out except for those parts.
     QString evaluateText(const ReportObject& object, QStringList* pieces = nullptr);
     QString formatValue(const ReportObject& object, const QVariant& value) const;
-    void addObject(const ReportObject& object, const QRectF& rect, const QStringList& lines, const QString& text,
-                   const QStringList& pieces, bool stretched, BandOutput& out);
+    // An object of a band as it is about to be placed; texts with their evaluated text and lines.
+    struct TextItem {
+        const ReportObject* object = nullptr;
+        QRectF rect;
+        QRectF designed;
+        QString text;
+        QStringList pieces;
+        QStringList lines;
+        QString rich;
+        double grow = 0.0;
+        bool stretches = false;
+    };
+    void addObject(const TextItem& item, BandOutput& out);
     void addCheckBox(const ReportObject& object, const QRectF& rect, BandOutput& out);
+    void addBarCode(const ReportObject& object, const QRectF& rect, BandOutput& out);
 
     void place(BandOutput out);
     void placeNow(BandOutput& out);
     void beginKeep() { ++m_keepDepth; }
     void endKeep();
     BandOutput splitOff(BandOutput& out, double room);
-    void append(BandOutput& out, double y);
+    void append(BandOutput& out, double y, double x = 0.0);
     void startPage(bool first);
     void finishPage();
+    void startColumn();
+    void finishColumn();
+    double columnOffset() const;
     void newPage();
     bool footerOnThisPage() const;
     void resolvePending();
@@ -100,10 +128,23 @@ private:
     Band* m_pageHeader = nullptr;
     Band* m_pageFooter = nullptr;
     Band* m_summary = nullptr;
+    Band* m_columnHeader = nullptr;
+    Band* m_columnFooter = nullptr;
+    Band* m_overlay = nullptr;
+    // The page's objects outside bands, as a band of their own for every page of the template;
+    // kept for the whole run, as texts waiting for the page count point into them.
+    std::deque<Band> m_pageObjectBands;
+    Band* m_pageObjects = nullptr;
+    QHash<const Band*, const Band*> m_childOf;
+    QHash<const Band*, const Band*> m_parentOf;
+    QStringList m_missingSources;
     std::vector<std::unique_ptr<DataNode>> m_nodes;
     std::vector<DataNode*> m_roots;
 
     bool m_pageOpen = false;
+    bool m_columnOpen = false;
+    int m_column = 0;
+    double m_columnTop = 0.0;
     double m_y = 0.0;
     double m_limit = 0.0;
     double m_bodyTop = 0.0;

@@ -47,6 +47,12 @@ struct Primitive {
 
     QImage image;
 
+    // A text with formatting tags, drawn as rich text in its box (the lines stay empty); `text`
+    // holds it without the tags. richOrigin is where its first line starts.
+    QString richText;
+    QPointF richOrigin;
+    double richWidth = 0.0;
+
     // Set while the report is prepared for texts that wait for the page count, with the text's
     // pieces as far as they could be worked out when it was placed.
     const ReportObject* pending = nullptr;
@@ -78,6 +84,9 @@ struct PreparedPage {
 struct PreparedReport {
     QString title;
     std::vector<PreparedPage> pages;
+    // What the user should know about the run: data sources the program does not provide (their
+    // bands printed nothing) and objects that could not be drawn.
+    QStringList warnings;
     bool isEmpty() const { return pages.empty(); }
 };
 

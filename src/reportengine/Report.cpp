@@ -68,6 +68,13 @@ bool Report::prepare(const ProgressHandler& progress) {
     Paginator paginator(*this, progress);
     if (!paginator.run()) return false;
     m_prepared = paginator.takeResult();
+    for (const QString& source : paginator.missingSources())
+        m_prepared.warnings << QStringLiteral(
+                                   "The data source \"%1\" is not available: the bands that walk it "
+                                   "printed nothing.")
+                                   .arg(source);
+    const QString undrawn = m_template.unsupportedMessage();
+    if (!undrawn.isEmpty()) m_prepared.warnings << undrawn;
     const QString name = m_template.reportName();
     m_prepared.title = !name.isEmpty() ? name : QFileInfo(m_fileName).completeBaseName();
     return true;

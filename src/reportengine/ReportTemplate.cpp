@@ -26,10 +26,33 @@ bool readBool(const XmlNode& n, const QString& key, bool fallback) {
     return n.attribute(key).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
+// Desktops whose locale writes decimals with a comma save numbers as "264,5671".
+double parseNumber(const QString& text, bool* ok) {
+    double v = text.toDouble(ok);
+    if (!*ok && text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.'))) {
+        QString dotted = text;
+        v = dotted.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(ok);
+    }
+    return v;
+}
+
 double readNumber(const XmlNode& n, const QString& key, double fallback) {
     bool ok = false;
-    const double v = n.attribute(key).toDouble(&ok);
+    const double v = parseNumber(n.attribute(key), &ok);
     return ok && std::isfinite(v) ? v : fallback;
+}
+
+const QStringList kPlaceAttributes{QStringLiteral("Left"),        QStringLiteral("Top"),
+                                   QStringLiteral("Width"),       QStringLiteral("Height"),
+                                   QStringLiteral("PaperWidth"),  QStringLiteral("PaperHeight"),
+                                   QStringLiteral("LeftMargin"),  QStringLiteral("TopMargin"),
+                                   QStringLiteral("Frame.Width"), QStringLiteral("ReportOptions.CreateDate")};
+
+// Whether the element writes its fractions with a decimal comma, so changed numbers keep that form.
+bool usesDecimalComma(const XmlNode& n) {
+    for (const auto& key : kPlaceAttributes)
+        if (n.attribute(key).contains(QLatin1Char(','))) return true;
+    return false;
 }
 
 constexpr int kColorNone = 0x1FFFFFFF;
@@ -92,7 +115,9 @@ void putBool(XmlNode& n, const QString& key, bool value, bool def) {
 
 void putNumber(XmlNode& n, const QString& key, double value, double def) {
     if (n.hasAttribute(key) ? std::fabs(readNumber(n, key, def) - value) < 1e-6 : std::fabs(value - def) < 1e-6) return;
-    n.setAttribute(key, numberText(value));
+    QString text = numberText(value);
+    if (usesDecimalComma(n)) text.replace(QLatin1Char('.'), QLatin1Char(','));
+    n.setAttribute(key, text);
 }
 
 void putColor(XmlNode& n, const QString& key, const QColor& value, const QColor& def) {
@@ -138,20 +163,44 @@ const EnumName<FormatKind> kFormatKinds[] = {{FormatKind::Text, "fkText"},
 const EnumName<Qt::PenStyle> kFrameStyles[] = {
     {Qt::SolidLine, "fsSolid"}, {Qt::DashLine, "fsDash"}, {Qt::DotLine, "fsDot"}, {Qt::DashDotLine, "fsDashDot"}};
 
-const QHash<QString, BandKind>& bandKinds() {
-    static const QHash<QString, BandKind> kinds{
-        {QStringLiteral("TfrxReportTitle"), BandKind::ReportTitle},
-        {QStringLiteral("TfrxPageHeader"), BandKind::PageHeader},
-        {QStringLiteral("TfrxHeader"), BandKind::Header},
-        {QStringLiteral("TfrxMasterData"), BandKind::MasterData},
-        {QStringLiteral("TfrxDetailData"), BandKind::DetailData},
-        {QStringLiteral("TfrxFooter"), BandKind::Footer},
-        {QStringLiteral("TfrxGroupHeader"), BandKind::GroupHeader},
-        {QStringLiteral("TfrxGroupFooter"), BandKind::GroupFooter},
-        {QStringLiteral("TfrxReportSummary"), BandKind::ReportSummary},
-        {QStringLiteral("TfrxPageFooter"), BandKind::PageFooter},
-    };
-    return kinds;
+// Element names with their kinds; the first name of a kind is the one a band or object made here
+// is saved under. Data bands of the deeper levels are detail bands with a level of their own.
+struct BandClass {
+    const char* name;
+    BandKind kind;
+    int level;
+};
+const BandClass kBandClasses[] = {
+    {"TfrxReportTitle", BandKind::ReportTitle, 0},
+    {"TfrxPageHeader", BandKind::PageHeader, 0},
+    {"TfrxHeader", BandKind::Header, 0},
+    {"TfrxMasterData", BandKind::MasterData, 1},
+    {"TfrxDetailData", BandKind::DetailData, 2},
+    {"TfrxSubdetailData", BandKind::DetailData, 3},
+    {"TfrxDataBand4", BandKind::DetailData, 4},
+    {"TfrxDataBand5", BandKind::DetailData, 5},
+    {"TfrxDataBand6", BandKind::DetailData, 6},
+    {"TfrxFooter", BandKind::Footer, 0},
+    {"TfrxGroupHeader", BandKind::GroupHeader, 0},
+    {"TfrxGroupFooter", BandKind::GroupFooter, 0},
+    {"TfrxReportSummary", BandKind::ReportSummary, 0},
+    {"TfrxPageFooter", BandKind::PageFooter, 0},
+    {"TfrxChild", BandKind::Child, 0},
+    {"TfrxColumnHeader", BandKind::ColumnHeader, 0},
+    {"TfrxColumnFooter", BandKind::ColumnFooter, 0},
+    {"TfrxOverlay", BandKind::Overlay, 0},
+};
+
+const BandClass* bandClass(const QString& name) {
+    for (const auto& c : kBandClasses)
+        if (name == QLatin1String(c.name)) return &c;
+    return nullptr;
+}
+
+QString bandClassName(BandKind kind) {
+    for (const auto& c : kBandClasses)
+        if (c.kind == kind) return QLatin1String(c.name);
+    return {};
 }
 
 const QHash<QString, ObjectKind>& objectKinds() {
@@ -162,8 +211,27 @@ const QHash<QString, ObjectKind>& objectKinds() {
         {QStringLiteral("TfrxShapeView"), ObjectKind::Shape},
         {QStringLiteral("TfrxPictureView"), ObjectKind::Picture},
         {QStringLiteral("TfrxCheckBoxView"), ObjectKind::CheckBox},
+        {QStringLiteral("TfrxBarCodeView"), ObjectKind::BarCode},
+        {QStringLiteral("TfrxBarcode2DView"), ObjectKind::BarCode},
+        {QStringLiteral("TfrxBarCode2DView"), ObjectKind::BarCode},
+        {QStringLiteral("TfrxTableObject"), ObjectKind::Table},
     };
     return kinds;
+}
+
+QString objectClassName(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Memo: return QStringLiteral("TfrxMemoView");
+        case ObjectKind::SysMemo: return QStringLiteral("TfrxSysMemoView");
+        case ObjectKind::Line: return QStringLiteral("TfrxLineView");
+        case ObjectKind::Shape: return QStringLiteral("TfrxShapeView");
+        case ObjectKind::Picture: return QStringLiteral("TfrxPictureView");
+        case ObjectKind::CheckBox: return QStringLiteral("TfrxCheckBoxView");
+        case ObjectKind::BarCode: return QStringLiteral("TfrxBarCodeView");
+        case ObjectKind::Table: return QStringLiteral("TfrxTableObject");
+        case ObjectKind::Unsupported: break;
+    }
+    return {};
 }
 
 QString normalizeLineBreaks(QString s) {
@@ -249,6 +317,50 @@ QString textAttributeOf(const XmlNode& n) {
     return kTextAttributes.first();
 }
 
+ReportObject readObject(const XmlNode& node);
+
+// A table lists its columns (with their widths) and its rows (with their heights), each row holding
+// its cells in column order; a cell may span several columns or rows.
+void readTableCells(ReportObject& table) {
+    std::vector<double> columnLefts{0.0};
+    std::vector<double> rowTops{0.0};
+    for (const auto& child : table.node.children) {
+        if (child.name == QLatin1String("TfrxTableColumn"))
+            columnLefts.push_back(columnLefts.back() + readNumber(child, QStringLiteral("Width"), 0));
+        else if (child.name == QLatin1String("TfrxTableRow"))
+            rowTops.push_back(rowTops.back() + readNumber(child, QStringLiteral("Height"), 0));
+    }
+    const int columns = int(columnLefts.size()) - 1;
+    const int rows = int(rowTops.size()) - 1;
+    // Cells covered by a span of an earlier cell are skipped, as the file lists them too.
+    std::vector<std::vector<bool>> covered(size_t(rows), std::vector<bool>(size_t(std::max(columns, 0)), false));
+    int row = 0;
+    for (const auto& rowNode : table.node.children) {
+        if (rowNode.name != QLatin1String("TfrxTableRow")) continue;
+        int column = 0;
+        for (const auto& cellNode : rowNode.children) {
+            if (column >= columns) break;
+            if (covered[size_t(row)][size_t(column)]) {
+                ++column;
+                continue;
+            }
+            const int colSpan = std::clamp(cellNode.attribute(QStringLiteral("ColSpan")).toInt(), 1, columns - column);
+            const int rowSpan = std::clamp(cellNode.attribute(QStringLiteral("RowSpan")).toInt(), 1, rows - row);
+            for (int r = row; r < row + rowSpan; ++r)
+                for (int c = column; c < column + colSpan; ++c) covered[size_t(r)][size_t(c)] = true;
+            ReportObject cell = readObject(cellNode);
+            cell.kind = ObjectKind::Memo;
+            cell.geometry = QRectF(columnLefts[size_t(column)], rowTops[size_t(row)],
+                                   columnLefts[size_t(column + colSpan)] - columnLefts[size_t(column)],
+                                   rowTops[size_t(row + rowSpan)] - rowTops[size_t(row)]);
+            cell.compile();
+            table.cells.push_back(std::move(cell));
+            column += colSpan;
+        }
+        ++row;
+    }
+}
+
 ReportObject readObject(const XmlNode& node) {
     ReportObject o;
     o.node = node;
@@ -285,13 +397,21 @@ ReportObject readObject(const XmlNode& node) {
     o.checkIsCross =
         node.attribute(QStringLiteral("CheckStyle"), QStringLiteral("csCross")) != QLatin1String("csCheck");
     o.checkColor = readColor(node, QStringLiteral("CheckColor"), Qt::black);
+    o.allowHtml = readBool(node, QStringLiteral("AllowHTMLTags"), false);
+    o.styleName = node.attribute(QStringLiteral("Style"));
+    if (o.kind == ObjectKind::BarCode) {
+        const bool twoD = node.name.contains(QLatin1String("2D"), Qt::CaseInsensitive);
+        o.barType = node.attribute(QStringLiteral("BarType"), twoD ? QStringLiteral("bcCodeQR") : QString());
+        o.showText = readBool(node, QStringLiteral("ShowText"), true);
+    }
+    if (o.kind == ObjectKind::Table) readTableCells(o);
     o.compile();
     return o;
 }
 
 XmlNode writeObject(const ReportObject& o) {
     XmlNode n = o.node;
-    if (o.kind == ObjectKind::Unsupported) return n;
+    if (o.kind == ObjectKind::Unsupported || o.kind == ObjectKind::Table) return n;
     n.name = o.className();
     putText(n, QStringLiteral("Name"), o.name);
     writeGeometry(n, o.geometry);
@@ -348,6 +468,11 @@ XmlNode writeObject(const ReportObject& o) {
             putText(n, QStringLiteral("DataField"), o.dataField);
             putText(n, QStringLiteral("DataSetName"), o.dataSetName);
             break;
+        case ObjectKind::BarCode:
+            putText(n, QStringLiteral("Expression"), o.checkExpression);
+            putText(n, QStringLiteral("Text"), o.text);
+            break;
+        case ObjectKind::Table:
         case ObjectKind::Unsupported: break;
     }
     return n;
@@ -355,7 +480,11 @@ XmlNode writeObject(const ReportObject& o) {
 
 Band readBand(const XmlNode& node) {
     Band b;
-    b.kind = bandKinds().value(node.name, BandKind::Unsupported);
+    const BandClass* cls = bandClass(node.name);
+    b.kind = cls ? cls->kind : BandKind::Unsupported;
+    b.dataLevel = cls ? cls->level : 0;
+    b.childName = node.attribute(QStringLiteral("Child"));
+    b.keepFooter = readBool(node, QStringLiteral("KeepFooter"), false);
     b.node = node;
     b.node.children.clear();
     b.name = node.attribute(QStringLiteral("Name"));
@@ -399,7 +528,9 @@ XmlNode writeBand(const Band& b) {
         putText(n, QStringLiteral("DataSetName"), b.dataSetName);
         putNumber(n, QStringLiteral("RowCount"), b.rowCount, 0);
         putText(n, QStringLiteral("Filter"), b.filter);
+        putBool(n, QStringLiteral("KeepFooter"), b.keepFooter, false);
     }
+    putText(n, QStringLiteral("Child"), b.childName);
     if (b.kind == BandKind::GroupHeader) putText(n, QStringLiteral("Condition"), b.condition);
     n.children.clear();
     for (const auto& o : b.objects) {
@@ -407,6 +538,15 @@ XmlNode writeBand(const Band& b) {
         if (!child.name.isEmpty()) n.children.append(child);
     }
     return n;
+}
+
+constexpr int kMaxPageColumns = 32;
+
+// Bands are known by name; anything else standing on the page is an object placed outside bands.
+bool isPageObject(const XmlNode& node) {
+    if (bandClass(node.name)) return false;
+    if (objectKinds().contains(node.name)) return true;
+    return !node.name.contains(QLatin1String("Band")) && !node.name.contains(QLatin1String("Data"));
 }
 
 ReportPage readPage(const XmlNode& node) {
@@ -421,7 +561,16 @@ ReportPage readPage(const XmlNode& node) {
     p.topMargin = readNumber(node, QStringLiteral("TopMargin"), 10);
     p.bottomMargin = readNumber(node, QStringLiteral("BottomMargin"), 10);
     p.landscape = node.attribute(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
-    for (const auto& child : node.children) p.bands.push_back(readBand(child));
+    p.columns = std::clamp(node.attribute(QStringLiteral("Columns")).toInt(), 1, kMaxPageColumns);
+    p.columnWidth = readNumber(node, QStringLiteral("ColumnWidth"), 0);
+    for (const auto& child : node.children) {
+        if (isPageObject(child)) {
+            p.objects.push_back(readObject(child));
+            p.objectSlots.push_back(int(p.bands.size()));
+        } else {
+            p.bands.push_back(readBand(child));
+        }
+    }
     return p;
 }
 
@@ -438,10 +587,20 @@ XmlNode writePage(const ReportPage& p) {
     putText(n, QStringLiteral("Orientation"),
             p.landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"), QStringLiteral("poPortrait"));
     n.children.clear();
-    for (const auto& b : p.bands) {
-        XmlNode child = writeBand(b);
+    auto writeObjectsBefore = [&](size_t band) {
+        for (size_t i = 0; i < p.objects.size(); ++i) {
+            const size_t slot = i < p.objectSlots.size() ? size_t(std::max(0, p.objectSlots[i])) : p.bands.size();
+            if (std::min(slot, p.bands.size()) != band) continue;
+            XmlNode child = writeObject(p.objects[i]);
+            if (!child.name.isEmpty()) n.children.append(child);
+        }
+    };
+    for (size_t i = 0; i < p.bands.size(); ++i) {
+        writeObjectsBefore(i);
+        XmlNode child = writeBand(p.bands[i]);
         if (!child.name.isEmpty()) n.children.append(child);
     }
+    writeObjectsBefore(p.bands.size());
     return n;
 }
 
@@ -451,18 +610,11 @@ XmlNode marker(const QString& name) {
     return n;
 }
 
-template <typename Kind>
-QString classNameOf(const QHash<QString, Kind>& kinds, Kind kind) {
-    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        if (it.value() == kind) return it.key();
-    return {};
-}
-
 }  // namespace
 
-QString ReportObject::className() const { return node.name.isEmpty() ? classNameOf(objectKinds(), kind) : node.name; }
+QString ReportObject::className() const { return node.name.isEmpty() ? objectClassName(kind) : node.name; }
 
-QString Band::className() const { return node.name.isEmpty() ? classNameOf(bandKinds(), kind) : node.name; }
+QString Band::className() const { return node.name.isEmpty() ? bandClassName(kind) : node.name; }
 
 void ReportObject::compile() {
     compiledFrom = sourceKey();
@@ -473,6 +625,21 @@ void ReportObject::compile() {
         compiledText = std::make_shared<TextTemplate>(allowExpressions ? TextTemplate(effectiveText())
                                                                        : TextTemplate::literal(effectiveText()));
         if (compiledText->tooDeep())
+            throw ExpressionTooDeep(QStringLiteral("%1: %2").arg(name, compiledText->compileError()));
+    } else if (kind == ObjectKind::Table) {
+        for (auto& cell : cells) cell.compile();
+    } else if (kind == ObjectKind::BarCode) {
+        try {
+            if (!checkExpression.trimmed().isEmpty())
+                compiledCheck = Expression::compile(checkExpression);
+            else
+                compiledText = std::make_shared<TextTemplate>(text);
+        } catch (const ExpressionTooDeep& e) {
+            throw ExpressionTooDeep(QStringLiteral("%1: %2").arg(name, e.message()));
+        } catch (const ReportError& e) {
+            checkError = QStringLiteral("%1: %2").arg(checkExpression, e.message());
+        }
+        if (compiledText && compiledText->tooDeep())
             throw ExpressionTooDeep(QStringLiteral("%1: %2").arg(name, compiledText->compileError()));
     } else if (kind == ObjectKind::CheckBox) {
         QString source = checkExpression;
@@ -495,7 +662,14 @@ void ReportObject::ensureCompiled() {
 
 QString ReportObject::sourceKey() const {
     if (kind == ObjectKind::CheckBox) return checkExpression + QChar(0x1F) + dataSetName + QChar(0x1F) + dataField;
+    if (kind == ObjectKind::BarCode) return checkExpression + QChar(0x1F) + text;
+    if (kind == ObjectKind::Table) return QString::number(cells.size());
     return effectiveText() + (allowExpressions ? QStringLiteral("\x1F1") : QStringLiteral("\x1F0"));
+}
+
+ObjectLook ReportObject::look() const {
+    if (styleLook) return *styleLook;
+    return {font, fontColor, fill, frame};
 }
 
 QString ReportObject::effectiveText() const {
@@ -563,6 +737,9 @@ ReportTemplate ReportTemplate::readTemplate(XmlNode root) {
             for (const auto& item : child.children)
                 t.variables.push_back(
                     {item.attribute(QStringLiteral("Name")), item.attribute(QStringLiteral("Value")), item});
+        } else if (child.name == QLatin1String("Styles") || child.name == QLatin1String("Style")) {
+            children.append(child);
+            for (const auto& item : child.children) t.styles.push_back({item.attribute(QStringLiteral("Name")), item});
         } else if (child.name == QLatin1String("TfrxReportPage")) {
             if (!pagesMarked) children.append(marker(kMarkerPages));
             pagesMarked = true;
@@ -574,6 +751,7 @@ ReportTemplate ReportTemplate::readTemplate(XmlNode root) {
     if (!pagesMarked) children.append(marker(kMarkerPages));
     root.children = children;
     t.m_root = root;
+    t.applyStyles();
     for (const auto& v : t.variables) {
         try {
             Expression::compile(v.value);
@@ -684,16 +862,88 @@ void ReportTemplate::setVariable(const QString& name, const QString& value) {
     variables.push_back({name, value, XmlNode{}});
 }
 
+namespace {
+
+bool drawableBarCode(const ReportObject& o) {
+    static const QStringList kinds{QStringLiteral("bcCode39"), QStringLiteral("bcCode128"),
+                                   QStringLiteral("bcCodeEAN13"), QStringLiteral("bcCodeQR")};
+    return kinds.contains(o.barType, Qt::CaseInsensitive);
+}
+
+bool drawable(const ReportObject& o) {
+    if (o.kind == ObjectKind::BarCode) return drawableBarCode(o);
+    return o.kind != ObjectKind::Unsupported;
+}
+
+QString describeItem(const QString& name, const QString& className, const QString& detail = {}) {
+    return detail.isEmpty() ? QStringLiteral("%1 (%2)").arg(name, className)
+                            : QStringLiteral("%1 (%2, %3)").arg(name, className, detail);
+}
+
+// Style values replace the object's own: the font, its colour, the fill and the frame.
+ObjectLook styledLook(const ReportObject& o, const XmlNode& style) {
+    XmlNode merged = o.node;
+    for (const auto& a : style.attributes)
+        if (a.first.startsWith(QLatin1String("Font.")) || a.first.startsWith(QLatin1String("Frame.")) ||
+            a.first == QLatin1String("Color"))
+            merged.setAttribute(a.first, a.second);
+    ObjectLook look;
+    look.font = readFont(merged);
+    look.fontColor = readColor(merged, QStringLiteral("Font.Color"), Qt::black);
+    look.fill = readColor(merged, QStringLiteral("Color"), QColor());
+    look.frame = readFrame(merged);
+    return look;
+}
+
+}  // namespace
+
+const ReportStyle* ReportTemplate::findStyle(const QString& name) const {
+    if (name.isEmpty()) return nullptr;
+    for (const auto& s : styles)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+
+void ReportTemplate::applyStyles() {
+    auto apply = [this](ReportObject& o) {
+        const ReportStyle* style = findStyle(o.styleName);
+        o.styleLook = style ? std::make_shared<const ObjectLook>(styledLook(o, style->node)) : nullptr;
+        for (auto& cell : o.cells) {
+            const ReportStyle* cellStyle = findStyle(cell.styleName);
+            cell.styleLook =
+                cellStyle ? std::make_shared<const ObjectLook>(styledLook(cell, cellStyle->node)) : nullptr;
+        }
+    };
+    for (auto& p : pages) {
+        for (auto& o : p.objects) apply(o);
+        for (auto& b : p.bands)
+            for (auto& o : b.objects) apply(o);
+    }
+}
+
 QStringList ReportTemplate::unsupportedItems() const {
     QStringList items;
+    auto check = [&items](const ReportObject& o) {
+        if (!drawable(o))
+            items << describeItem(o.name, o.className(), o.kind == ObjectKind::BarCode ? o.barType : QString());
+    };
     for (const auto& p : pages) {
+        for (const auto& o : p.objects) check(o);
         for (const auto& b : p.bands) {
-            if (b.kind == BandKind::Unsupported) items << QStringLiteral("%1 (%2)").arg(b.name, b.className());
-            for (const auto& o : b.objects)
-                if (o.kind == ObjectKind::Unsupported) items << QStringLiteral("%1 (%2)").arg(o.name, o.className());
+            if (b.kind == BandKind::Unsupported) items << describeItem(b.name, b.className());
+            for (const auto& o : b.objects) check(o);
         }
     }
     return items;
+}
+
+QString ReportTemplate::unsupportedMessage() const {
+    const QStringList items = unsupportedItems();
+    if (items.isEmpty()) return {};
+    return QStringLiteral(
+               "This template holds objects that this program cannot draw. They are left out of the "
+               "printed report and kept unchanged when the template is saved:\n%1")
+        .arg(items.join(QLatin1Char('\n')));
 }
 
 QString quotedVariableValue(const QString& text) {

@@ -30,9 +30,13 @@ enum class BandKind {
     GroupFooter,
     ReportSummary,
     PageFooter,
+    Child,
+    ColumnHeader,
+    ColumnFooter,
+    Overlay,
     Unsupported
 };
-enum class ObjectKind { Memo, SysMemo, Line, Shape, Picture, CheckBox, Unsupported };
+enum class ObjectKind { Memo, SysMemo, Line, Shape, Picture, CheckBox, BarCode, Table, Unsupported };
 enum class HAlign { Left, Right, Center, Block };
 enum class VAlign { Top, Bottom, Center };
 enum class ShapeKind { Rectangle, RoundRectangle, Ellipse };
@@ -45,6 +49,14 @@ struct Frame {
     double width = 1.0;
     QColor color = Qt::black;
     Qt::PenStyle style = Qt::SolidLine;
+};
+
+// How a text looks: its own font, colours and frame, or those of the style it names.
+struct ObjectLook {
+    QFont font;
+    QColor fontColor;
+    QColor fill;
+    Frame frame;
 };
 
 struct ReportObject {
@@ -85,6 +97,22 @@ struct ReportObject {
     bool checkIsCross = true;
     QColor checkColor = Qt::black;
 
+    // Texts with <b>, <i>, <u>, <s>, <sub>, <sup> and <font color=...> drawn as formatted text.
+    bool allowHtml = false;
+
+    // Bar codes: the kind ("bcCode39", "bcCode128", "bcCodeEAN13", "bcCodeQR"), the code from
+    // `checkExpression` when it is set, else from `text`, and whether the code is written below.
+    QString barType;
+    bool showText = true;
+
+    // Tables: their cells as texts placed from the table's top-left corner.
+    std::vector<ReportObject> cells;
+
+    QString styleName;
+    // The look the named style gives, worked out when the template is read or prepared; the
+    // object's own values stay as they are, so saving writes them back unchanged.
+    std::shared_ptr<const ObjectLook> styleLook;
+
     XmlNode node;  // everything as it was read, including what this engine does not understand
 
     std::shared_ptr<TextTemplate> compiledText;
@@ -101,6 +129,7 @@ struct ReportObject {
     void ensureCompiled();
     QString effectiveText() const;
     QString sourceKey() const;
+    ObjectLook look() const;
 };
 
 struct Band {
@@ -118,6 +147,11 @@ struct Band {
     int rowCount = 0;
     QString filter;
     QString condition;  // group headers
+    // Data bands: 1 master, 2 detail, 3 sub-detail and so on; a band of a deeper level runs once for
+    // every row of the band above it.
+    int dataLevel = 0;
+    QString childName;        // the child band printed right after this one
+    bool keepFooter = false;  // data bands: the footer stays on the page of the last row
     std::vector<ReportObject> objects;
     XmlNode node;
 
@@ -127,12 +161,16 @@ struct Band {
 
     QString className() const;
     bool isData() const { return kind == BandKind::MasterData || kind == BandKind::DetailData; }
+    int level() const { return dataLevel > 0 ? dataLevel : (kind == BandKind::MasterData ? 1 : 2); }
     void compile();
     void ensureCompiled();
 };
 
 struct ReportPage {
     QString name;
+    int columns = 1;           // page columns the data bands fill one after the other
+    double columnWidth = 0.0;  // millimetres; 0: the printable width shared out
+
     double paperWidth = 210.0;
     double paperHeight = 297.0;
     double leftMargin = 10.0;
@@ -141,6 +179,17 @@ struct ReportPage {
     double bottomMargin = 10.0;
     bool landscape = false;
     std::vector<Band> bands;
+    // Objects placed on the page outside any band: they print on every page at their place, measured
+    // from the page's margins. objectSlots[i] is how many bands stood before objects[i] in the file,
+    // so saving puts every object back where it was read.
+    std::vector<ReportObject> objects;
+    std::vector<int> objectSlots;
+    XmlNode node;
+};
+
+// A named style of the report: the font, colours and frame that objects naming it take.
+struct ReportStyle {
+    QString name;
     XmlNode node;
 };
 
@@ -161,11 +210,19 @@ public:
     std::vector<ReportPage> pages;
     std::vector<ReportVariable> variables;
     QStringList dataSetNames;
+    std::vector<ReportStyle> styles;
+
+    const ReportStyle* findStyle(const QString& name) const;
+    // Gives every object that names a style the look of that style (again after an edit).
+    void applyStyles();
 
     const ReportVariable* findVariable(const QString& name) const;
     void setVariable(const QString& name, const QString& value);
     // Objects and bands whose class this engine cannot show, as "Name (Class)".
     QStringList unsupportedItems() const;
+    // One message naming every object and band that cannot be drawn and is kept as it is; empty
+    // when everything can be drawn.
+    QString unsupportedMessage() const;
     QString reportName() const { return m_root.attribute(QStringLiteral("ReportOptions.Name")); }
 
 private:

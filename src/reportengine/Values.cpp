@@ -460,4 +460,42 @@ QString formatPrintf(const QString& format, const QVariant& value, const QLocale
     return format.left(percent) + body + format.mid(i + 1);
 }
 
+QString formatText(const QString& format, const QVariantList& args, const QLocale& locale) {
+    QString out;
+    qsizetype i = 0;
+    int next = 0;
+    const QString types = QStringLiteral("dueEfFgGnNmMpPsSxX");
+    while (i < format.size()) {
+        if (format[i] != QLatin1Char('%')) {
+            out += format[i++];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            i += 2;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < format.size() && !types.contains(format[end])) ++end;
+        if (end >= format.size())
+            throw ReportError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+        QString spec = format.mid(i, end - i + 1);
+        // An argument index ("%1:s") picks the argument; the rest is read as usual.
+        const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            bool ok = false;
+            const int index = spec.mid(1, colon - 1).toInt(&ok);
+            if (ok) next = index;
+            spec = QLatin1Char('%') + spec.mid(colon + 1);
+        }
+        if (next >= args.size())
+            throw ReportError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+        if (spec.endsWith(QLatin1Char('u'))) spec.back() = QLatin1Char('d');
+        if (spec.endsWith(QLatin1Char('p'))) spec.back() = QLatin1Char('x');
+        out += formatPrintf(spec, args[next++], locale);
+        i = end + 1;
+    }
+    return out;
+}
+
 }  // namespace reportengine::values

@@ -40,6 +40,9 @@ QString formatDateTime(const QString& pattern, const QDateTime& dt, const QLocal
 // format of a value outside the 64-bit range.
 constexpr int kMaxFormatWidth = 255;
 QString formatPrintf(const QString& format, const QVariant& value, const QLocale& locale = QLocale());
+// Format with any number of specifiers, each taking the next argument ("%d of %d", "100%%"); a
+// specifier without an argument left is refused with a ReportError.
+QString formatText(const QString& format, const QVariantList& args, const QLocale& locale = QLocale());
 
 }  // namespace values
 }  // namespace reportengine

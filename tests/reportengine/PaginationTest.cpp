@@ -304,11 +304,17 @@ TEST(Pagination, FailingUserFunctionStopsThePreparationWithItsMessage) {
     }
 }
 
-TEST(Pagination, MissingDataSourceIsAnError) {
+TEST(Pagination, MissingDataSourcePrintsNothingAndIsNamed) {
     Report report;
-    report.loadFromXml(fixtures::report(band("TfrxMasterData", "MasterData1", 100, 20, memo("M", 0, 0, 300, 20, "x"),
+    report.loadFromXml(fixtures::report(band("TfrxReportTitle", "Title", 0, 20, memo("T", 0, 0, 300, 20, "title")) +
+                                        band("TfrxMasterData", "MasterData1", 100, 20, memo("M", 0, 0, 300, 20, "x"),
                                              "DataSetName=\"frxDBDataset1\"")));
-    EXPECT_THROW(report.prepare(), ReportError);
+    ASSERT_TRUE(report.prepare());
+    ASSERT_EQ(report.prepared().pages.size(), 1u);
+    EXPECT_EQ(fixtures::allTexts(report.prepared()), QStringList{"title"});
+    ASSERT_EQ(report.prepared().warnings.size(), 1);
+    EXPECT_TRUE(report.prepared().warnings[0].contains("\"frxDBDataset1\""))
+        << report.prepared().warnings[0].toStdString();
 }
 
 TEST(Pagination, ProgressIsReportedAndCanCancel) {

@@ -85,7 +85,8 @@ TEST(ReportTemplate, ReadsPagesBandsAndObjects) {
     EXPECT_DOUBLE_EQ(title.frame.width, 2.0);
     EXPECT_EQ(title.hAlign, HAlign::Center);
     EXPECT_EQ(title.vAlign, VAlign::Center);
-    EXPECT_EQ(objectNamed(header, "BarCode1").kind, ObjectKind::Unsupported);
+    EXPECT_EQ(objectNamed(header, "BarCode1").kind, ObjectKind::BarCode);
+    EXPECT_EQ(objectNamed(header, "BarCode1").barType, "bcCode39");
 
     const Band& data = bandNamed(t, "MasterData1");
     EXPECT_EQ(data.kind, BandKind::MasterData);
@@ -106,7 +107,8 @@ TEST(ReportTemplate, ReadsPagesBandsAndObjects) {
     const Band& group = bandNamed(t, "GroupHeader1");
     EXPECT_EQ(group.condition, "frxDBDataset1.\"dept\"");
     EXPECT_TRUE(group.reprintOnNewPage);
-    EXPECT_EQ(t.unsupportedItems(), QStringList{"BarCode1 (TfrxBarCodeView)"});
+    // The bar code is drawn; the data page is not on a report page, so nothing is left undrawn.
+    EXPECT_EQ(t.unsupportedItems(), QStringList{});
 }
 
 TEST(ReportTemplate, RoundTripKeepsWhatTheEngineDoesNotUnderstand) {

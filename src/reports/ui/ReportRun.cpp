@@ -31,9 +31,17 @@ void PrintPrepared(const reportengine::PreparedReport& Report, QWidget* Parent, 
     reportengine::printPages(Report, printer, from, to);
 }
 
+// Data sources the template names that the program does not provide, and objects that cannot be
+// drawn, are said in one message once the report is prepared.
+void ShowPreparedWarnings(const reportengine::Report& Report) {
+    const QStringList& warnings = Report.prepared().warnings;
+    if (!warnings.isEmpty()) ShowMessageBox(warnings.join(QStringLiteral("\n\n")), mb::MB_ICONINFORMATION);
+}
+
 void Produce(TReportBinding& Binding, const QString& sReportFile, TPrintType PrintType, QWidget* Parent,
              QPrinter* Printer) {
     reportengine::Report& report = Binding.frxReport1;
+    report.clearPrepared();
     switch (PrintType) {
         case ptPrint:
             if (!PrinterIsSetUp()) {
@@ -55,6 +63,7 @@ void Produce(TReportBinding& Binding, const QString& sReportFile, TPrintType Pri
                 EmailReport(report.prepared(), FileBaseName(sReportFile));
             break;
     }
+    ShowPreparedWarnings(report);
 }
 
 }  // namespace
