@@ -51,6 +51,8 @@ int ImportCSVFileIntoTable(TStore& Store, const QString& FileName, const QString
         names.append(QuoteName(columns[c].name));
         params.append(QStringLiteral(":p%1").arg(c));
     }
+    QStringList paramNames;
+    for (int c = 0; c < columns.size(); ++c) paramNames.append(QStringLiteral("p%1").arg(c));
     const FieldFormat format;
     int added = 0;
     try {
@@ -63,8 +65,9 @@ int ImportCSVFileIntoTable(TStore& Store, const QString& FileName, const QString
                 const QString& line = lines[l];
                 if (line.trimmed().isEmpty()) continue;
                 insert.SetSQL(sql);
+                const QStringList fields = SplitCSVFields(line, u',');
                 for (const int c : std::as_const(written)) {
-                    const QString text = ExtractCSVField(line, u',', c);
+                    const QString text = fields.value(c);
                     QVariant value;
                     try {
                         value = format.Value(text, columns[c].kind);
@@ -72,7 +75,7 @@ int ImportCSVFileIntoTable(TStore& Store, const QString& FileName, const QString
                         throw AppError(
                             QStringLiteral("Line %1, column %2: %3").arg(l + 1).arg(columns[c].name, error.message()));
                     }
-                    BindValue(insert, QStringLiteral("p%1").arg(c), value);
+                    BindValue(insert, paramNames[c], value);
                 }
                 try {
                     insert.ExecSQL();

@@ -57,6 +57,34 @@ QString ExtractCSVField(const QString& Line, QChar Separator, int Index) {
     return trimmedField(collected);
 }
 
+QStringList SplitCSVFields(const QString& Line, QChar Separator) {
+    QStringList fields;
+    QString field;
+    bool inQuotes = false;
+    const auto finish = [&] {
+        if (field.startsWith(Quote) && field.endsWith(Quote))
+            field = field.size() > 2 ? field.mid(1, field.size() - 2) : QString();
+        fields.append(trimmedField(field));
+        field.clear();
+    };
+    for (qsizetype i = 0; i < Line.size(); ++i) {
+        if (isQuotePair(Line, i)) {
+            field += Quote;
+            ++i;
+            continue;
+        }
+        if (Line.at(i) == Quote)
+            inQuotes = !inQuotes;
+        else if (Line.at(i) == Separator && !inQuotes) {
+            finish();
+            continue;
+        }
+        field += Line.at(i);
+    }
+    finish();
+    return fields;
+}
+
 int CountCSVFields(const QString& Line, QChar Separator) {
     if (Line.isEmpty()) return 0;
     bool inQuotes = false;

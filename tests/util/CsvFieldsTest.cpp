@@ -56,3 +56,35 @@ TEST(CsvFieldsTest, CountCSVFieldsCountsSeparatorsOutsideQuotes) {
         EXPECT_EQ(CountCSVFields(c.line, QChar(c.separator)), c.expected);
     }
 }
+
+// The import reads lines with SplitCSVFields; every line must come out as ExtractCSVField reads
+// it field by field. All lines of up to 7 characters over the characters that matter (quotes,
+// separators, blanks, a tab, a letter), and some whole lines.
+TEST(CsvFieldsTest, SplitCSVFieldsReadsEveryLineAsExtractCSVField) {
+    QStringList lines = {R"("1","7","","1","45658.2916666667","")",
+                         R"(id,"say ""hi"", then go",3)",
+                         R"("a ""quoted"" word", "", ,"x",)",
+                         R"("unclosed, field,b)",
+                         R"(""""",""")",
+                         "\"line\nbreak\",b\r"};
+    const QString alphabet = QStringLiteral("a\", \t");
+    QStringList level = {QString()};
+    for (int length = 1; length <= 7; ++length) {
+        QStringList next;
+        for (const QString& start : std::as_const(level))
+            for (const QChar c : alphabet) next.append(start + c);
+        lines += next;
+        level = next;
+    }
+    int compared = 0;
+    for (const QString& line : std::as_const(lines)) {
+        const QStringList fields = SplitCSVFields(line, u',');
+        ASSERT_FALSE(fields.isEmpty());
+        for (int i = 0; i < fields.size(); ++i, ++compared)
+            ASSERT_EQ(fields[i], ExtractCSVField(line, u',', i)) << "line [" << line.toStdString() << "] field " << i;
+        ASSERT_EQ(ExtractCSVField(line, u',', int(fields.size())), QString())
+            << "line [" << line.toStdString() << "] has more fields";
+    }
+    EXPECT_GT(compared, 100000);
+    EXPECT_EQ(SplitCSVFields(R"(a,"x""y",,"")", u','), QStringList({"a", R"(x"y)", "", ""}));
+}

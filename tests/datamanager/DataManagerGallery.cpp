@@ -1,0 +1,73 @@
+// Pictures of the data manager and its import wizard, page by page, for judging them by eye:
+// datamanager_gallery <database> <folder>. The database is used as it is (make a copy first).
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/fDM.h"
+#include "datamanager/ui/DataGrid.h"
+#include "datamanager/ui/fDataManager.h"
+#include "datamanager/ui/fImportCSVADO.h"
+#include "settings/Config.h"
+#include "util/TextFiles.h"
+#include "widgets/Ribbon.h"
+
+namespace {
+void Save(QWidget* widget, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    widget->grab().save(folder + "/" + name + ".png");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) return 2;
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(folder);
+    TConfig config;
+    config.DataPath = QFileInfo(QString::fromLocal8Bit(argv[1])).absolutePath() + "/";
+    config.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QString::fromLocal8Bit(argv[1]) + ";";
+    TConfig::SetShortDateFormat(TConfig::NumericDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
+    TDM dm(config);
+    if (!dm.ConnectToDB()) return 1;
+    config.LastTable = 3;
+    config.DMDetailView = true;
+    TfrmDataManager window(config, dm);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    Save(&window, folder, "datamanager-time-audit");
+    window.lbTables->setCurrentRow(0);
+    window.OpenCurrentEntry();
+    window.ribbon->setCurrentTab("tabEdit");
+    window.DBGrid1->SetTicked(1, true);
+    window.DBGrid1->SetTicked(2, true);
+    Save(&window, folder, "datamanager-employees-edit");
+    window.pcDataView->setCurrentIndex(2);
+    window.ribbon->setCurrentTab("tabTools");
+    Save(&window, folder, "datamanager-record");
+
+    QTemporaryDir files;
+    const QString csv = files.filePath("sample.csv");
+    WriteTextLines(
+        csv,
+        {"name;comment;arrived", "Ann;\"upstairs, left\";12/31/2020 10:30 PM", "Bob;at the desk;01/02/2021 08:15 AM"},
+        TextEncoding::Utf8);
+    TfrmImportCSVADO wizard(config, dm, &window);
+    wizard.LoadFile(csv);
+    wizard.lbTables->addItems({"employees", "messages", "resources", "time_audit", "users"});
+    wizard.show();
+    (void)QTest::qWaitForWindowExposed(&wizard);
+    Save(&wizard, folder, "wizard-1-delimiter");
+    wizard.btnNextClick();
+    Save(&wizard, folder, "wizard-2-dates");
+    wizard.btnNextClick();
+    wizard.lbTables->setCurrentRow(0);
+    Save(&wizard, folder, "wizard-3-table");
+    wizard.btnNextClick();
+    Save(&wizard, folder, "wizard-4-columns");
+    return 0;
+}
