@@ -120,7 +120,7 @@ const Builtin kBuiltins[] = {
      }},
     {"TimeToStr", 1, 1,
      [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
-         return c.locale().toString(dateArg(a, 0).time(), QLocale::LongFormat);
+         return values::toText(dateArg(a, 0).time(), c.locale());
      }},
     {"DateTimeToStr", 1, 1,
      [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
@@ -812,7 +812,11 @@ private:
     std::unique_ptr<ExprNode> parseCall(const QString& name, qsizetype start) {
         auto args = parseArguments();
         Aggregate::Kind kind;
-        if (aggregateKind(name, &kind)) return makeAggregate(name, kind, std::move(args), start);
+        // MIN and MAX of two values are the plain functions; with a band name they are totals.
+        const bool twoValues = args.size() == 2 && args[1]->kind != ExprNode::Kind::Identifier;
+        if (aggregateKind(name, &kind) &&
+            !(twoValues && (kind == Aggregate::Kind::Min || kind == Aggregate::Kind::Max)))
+            return makeAggregate(name, kind, std::move(args), start);
         auto n = std::make_unique<ExprNode>();
         n->name = name;
         if (name.compare(QLatin1String("IIF"), Qt::CaseInsensitive) == 0) {

@@ -264,6 +264,7 @@ void Paginator::collectAggregates(ReportPage& page) {
     m_pageRowAggregates.clear();
     m_resetAggregates.clear();
     m_pageAggregates.clear();
+    m_columnAggregates.clear();
     m_aggregateOwners.clear();
     auto collect = [this](const Band& band, const ReportObject& o) {
         if (o.compiledText)
@@ -311,6 +312,8 @@ void Paginator::registerAggregate(Aggregate* agg, const Band& printedIn, const Q
     } else if (band.kind == BandKind::GroupFooter && node) {
         const auto at = std::find(node->groupFooters.begin(), node->groupFooters.end(), &band);
         m_resetAggregates[node->groupHeaders[size_t(at - node->groupFooters.begin())]].append(agg);
+    } else if (band.kind == BandKind::ColumnHeader || band.kind == BandKind::ColumnFooter) {
+        m_columnAggregates.append(agg);
     } else if (pageTotal) {
         m_pageAggregates.append(agg);
     }
@@ -869,6 +872,7 @@ double Paginator::columnOffset() const {
 
 void Paginator::startColumn() {
     m_columnOpen = true;
+    for (Aggregate* agg : m_columnAggregates) agg->reset();
     m_y = m_columnTop;
     if (m_columnHeader) putDirect(*m_columnHeader, columnOffset());
     for (const Band* band : m_reprint)

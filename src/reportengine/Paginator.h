@@ -160,6 +160,7 @@ private:
     QHash<const Band*, QList<Aggregate*>> m_pageRowAggregates;  // totals of page headers and footers
     QHash<const Band*, QList<Aggregate*>> m_resetAggregates;
     QList<Aggregate*> m_pageAggregates;
+    QList<Aggregate*> m_columnAggregates;  // totals of column headers and footers
     QHash<const Aggregate*, QString> m_aggregateOwners;
     QHash<const DataSource*, const HeldRow*> m_heldRows;
     QString m_placing;  // the band being placed, for the message when there are too many pages

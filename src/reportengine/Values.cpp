@@ -109,6 +109,13 @@ QString applyNumberSection(const QString& section, double x, const QLocale& loca
 
 QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
+// The locale's long time format without the time zone, which times of day never carry.
+QString longTime(const QTime& t, const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return locale.toString(t, format.trimmed());
+}
+
 }  // namespace
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
@@ -215,11 +222,11 @@ QString toText(const QVariant& v, const QLocale& locale) {
         case QMetaType::Double:
         case QMetaType::Float: return generalNumber(v.toDouble(), locale);
         case QMetaType::QDate: return locale.toString(v.toDate(), QLocale::ShortFormat);
-        case QMetaType::QTime: return locale.toString(v.toTime(), QLocale::LongFormat);
+        case QMetaType::QTime: return longTime(v.toTime(), locale);
         case QMetaType::QDateTime: {
             const QDateTime dt = v.toDateTime();
             QString s = locale.toString(dt.date(), QLocale::ShortFormat);
-            if (dt.time() != QTime(0, 0)) s += QLatin1Char(' ') + locale.toString(dt.time(), QLocale::LongFormat);
+            if (dt.time() != QTime(0, 0)) s += QLatin1Char(' ') + longTime(dt.time(), locale);
             return s;
         }
         default: return v.toString();
@@ -373,7 +380,7 @@ QString formatDateTime(const QString& pattern, const QDateTime& dt, const QLocal
             i += k;
         } else if (lc == QLatin1Char('t')) {
             const int k = runOf(lc);
-            out += locale.toString(t, k >= 2 ? QLocale::LongFormat : QLocale::ShortFormat);
+            out += k >= 2 ? longTime(t, locale) : locale.toString(t, QLocale::ShortFormat);
             i += k;
         } else if (lc == QLatin1Char('c')) {
             out += toText(dt, locale);
