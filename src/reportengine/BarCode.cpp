@@ -224,6 +224,8 @@ std::vector<Primitive> barCodePrimitives(const QString& barType, const QString& 
     } else if (kind == QLatin1String("bccodeean13")) {
         runs = barcode::ean13(code);
         if (!runs.empty()) caption = barcode::ean13Digits(code);
+    } else {
+        return prims;  // a kind of code this engine does not draw; the template lists it
     }
     const QFontMetricsF metrics(font);
     const double textHeight = showText ? metrics.height() : 0.0;

@@ -29,7 +29,7 @@ std::vector<std::vector<bool>> qrCode(const QString& text);
 
 // The bars (filled rectangles) of a code of the given kind ("bcCode39", "bcCode128", "bcCodeEAN13",
 // "bcCodeQR") filling the box, with the text below when asked for. A code that cannot be written
-// in its kind leaves only its text.
+// in its kind leaves only its text; another kind draws nothing.
 std::vector<Primitive> barCodePrimitives(const QString& barType, const QString& code, const QRectF& box, bool showText,
                                          const QFont& font, const QColor& color);
 
