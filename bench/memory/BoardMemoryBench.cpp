@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "PeakMemory.h"
 #include "app/fMain.h"
 #include "board/BoardModel.h"
 #include "board/BoardPage.h"
@@ -85,22 +86,6 @@ void MakeBoardDatabase(const QString& path, int count) {
     sqlite3_finalize(interval);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-}
-
-// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS"); 0 where there is no such file.
-double StatusMegabytes(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// Lets the peak start again from the present resident size (Linux: "5" to clear_refs).
-bool ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 void BM_BoardPeakMemory10k(benchmark::State& state) {
