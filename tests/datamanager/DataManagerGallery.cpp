@@ -1,8 +1,10 @@
 // Pictures of the data manager and its import wizard, page by page, for judging them by eye:
 // datamanager_gallery <database> <folder>. The database is used as it is (make a copy first).
+// Under an X server (xvfb-run) each picture also comes as a shot of the whole screen by `import`.
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include "datamanager/ui/fDataManager.h"
 #include "datamanager/ui/fImportCSVADO.h"
 #include "settings/Config.h"
+#include "util/Prompts.h"
 #include "util/TextFiles.h"
 #include "widgets/Ribbon.h"
 
@@ -20,7 +23,19 @@ namespace {
 void Save(QWidget* widget, const QString& folder, const QString& name) {
     QApplication::processEvents();
     widget->grab().save(folder + "/" + name + ".png");
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        QProcess::execute("import", {"-window", "root", folder + "/" + name + "-screen.png"});
 }
+
+// The wizard's file dialog answers with the sample file.
+class GalleryPrompts : public NoWindowPrompts {
+public:
+    explicit GalleryPrompts(QString file) : m_file(std::move(file)) {}
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return m_file; }
+
+private:
+    QString m_file;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,9 +71,9 @@ int main(int argc, char** argv) {
         csv,
         {"name;comment;arrived", "Ann;\"upstairs, left\";12/31/2020 10:30 PM", "Bob;at the desk;01/02/2021 08:15 AM"},
         TextEncoding::Utf8);
+    setPrompts(std::make_unique<GalleryPrompts>(csv));
     TfrmImportCSVADO wizard(config, dm, &window);
-    wizard.LoadFile(csv);
-    wizard.lbTables->addItems({"employees", "messages", "resources", "time_audit", "users"});
+    if (!wizard.Start()) return 1;
     wizard.show();
     (void)QTest::qWaitForWindowExposed(&wizard);
     Save(&wizard, folder, "wizard-1-delimiter");

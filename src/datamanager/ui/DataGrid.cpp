@@ -68,8 +68,11 @@ void TCheckBoxDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opt
     const QWidget* widget = Option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &item, Painter, widget);
+    // The style's check mark is made for a square: the box is as high as the cell, in its middle.
     QStyleOptionButton box;
-    box.rect = Option.rect.adjusted(1, 1, -1, -1);
+    const int side = qMax(8, Option.rect.height() - 2);
+    box.rect = QRect(0, 0, side, side);
+    box.rect.moveCenter(Option.rect.center());
     const auto check = Qt::CheckState(state.toInt());
     box.state = check == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     if (check != Qt::PartiallyChecked) box.state |= QStyle::State_Enabled;  // NULL is drawn greyed
