@@ -334,4 +334,35 @@ TEST_F(DesignerTest, OpenAndNewAskAboutUnsavedChangesFirst) {
     EXPECT_FALSE(designer->Action("actUndo")->isEnabled()) << "a new report starts a new history";
 }
 
+TEST_F(DesignerTest, OpeningATemplateSaysOnceWhatCannotBeDrawnAndSavingKeepsIt) {
+    const QString file = reports + "Brought.fr3";
+    const QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="2024.1">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Left="0" Top="20" Width="718" Height="40">
+      <TfrxMemoView Name="Title" Left="0" Top="0" Width="300" Height="20" Text="Brought along"/>
+      <TfrxGradientView Name="Shade" Left="310" Top="0" Width="100" Height="20" BeginColor="255"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xml);
+    out.close();
+    open();
+    scripted->fileAnswers.enqueue(file);
+    scripted->expectMessages(1);
+    trigger("actOpen");
+    EXPECT_EQ(
+        scripted->messages(),
+        QStringList{"Information|This template holds objects that this program cannot draw. They are left out of "
+                    "the printed report and kept unchanged when the template is saved:\nShade (TfrxGradientView)"});
+    EXPECT_EQ(doc().fileName(), file);
+    trigger("actSave");
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), xml);
+}
+
 }  // namespace

@@ -169,4 +169,39 @@ TEST_F(ReportRunTest, AnUnreadableTemplateIsNamedInTheWarning) {
     expectClosed();
 }
 
+TEST_F(ReportRunTest, MissingSourcesAndUndrawnObjectsAreSaidInOneMessageAfterThePreview) {
+    const QString brought = dataFolder() + "Brought.fr3";
+    QFile out(brought);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="2024.1">
+  <Variables><item Name="SQL" Value="select employee_name from employees order by employee_name"/></Variables>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Left="0" Top="20" Width="718" Height="20" DataSet="frxDBDataset1" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="Name" Left="0" Top="0" Width="300" Height="20" Text="[frxDBDataset1.&#34;employee_name&#34;]"/>
+      <TfrxGradientView Name="Shade" Left="310" Top="0" Width="100" Height="20"/>
+    </TfrxMasterData>
+    <TfrxMasterData Name="MasterData2" Left="0" Top="60" Width="718" Height="20" DataSet="qryRooms" DataSetName="qryRooms">
+      <TfrxMemoView Name="Room" Left="0" Top="0" Width="300" Height="20" Text="[qryRooms.&#34;room&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)");
+    out.close();
+    scripted->expectMessages(1);
+    PrintReport(*binding, brought, {}, {}, ptPreview);
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_EQ(scripted->lastMessage()->caption, "Information");
+    EXPECT_EQ(scripted->lastMessage()->text.toStdString(),
+              "The data source \"qryRooms\" is not available: the bands that walk it printed nothing.\n\n"
+              "This template holds objects that this program cannot draw. They are left out of the printed report "
+              "and kept unchanged when the template is saved:\nShade (TfrxGradientView)");
+    reportengine::ReportPreview* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<reportengine::ReportPreview*>(w)) preview = p;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->findNext("Ann Baker"));
+    expectClosed();
+}
+
 }  // namespace

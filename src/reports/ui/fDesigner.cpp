@@ -120,10 +120,12 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmDesigner::UpdateActions);
 
     const QString file = binding.frxReport1.fileName();
-    if (!file.isEmpty() && QFileInfo(file).isFile())
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
         m_doc.load(file);
-    else
+        SayWhatCannotBeDrawn();
+    } else {
         m_doc.newTemplate();
+    }
     for (const QString& name : kRunVariables)
         if (binding.frxReport1.hasVariable(name))
             m_runVariables.insert(name, binding.frxReport1.variableText(name).toString());
@@ -394,7 +396,15 @@ void TfrmDesigner::actOpenExecute() {
         m_doc.load(path);
     } catch (const ReportError& e) {
         ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+        return;
     }
+    SayWhatCannotBeDrawn();
+}
+
+// Objects of kinds the engine cannot draw stay in the template; the user hears of them once.
+void TfrmDesigner::SayWhatCannotBeDrawn() {
+    const QString message = m_doc.reportTemplate().unsupportedMessage();
+    if (!message.isEmpty()) ShowMessageBox(message, mb::MB_ICONINFORMATION);
 }
 
 bool TfrmDesigner::actSaveExecute() {

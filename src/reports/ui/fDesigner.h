@@ -63,6 +63,7 @@ public:
     void reject() override;
 
 private:
+    void SayWhatCannotBeDrawn();
     QAction* AddAction(QToolBar* bar, const char* name, const QString& caption, const QString& hint,
                        const QKeySequence& shortcut, std::function<void()> handler);
     void BuildFileBar(QToolBar* bar);
