@@ -235,17 +235,23 @@ void Paginator::buildStructure(ReportPage& page) {
 }
 
 void Paginator::checkCompileErrors(const ReportPage& page) const {
+    auto check = [](const ReportObject& o) {
+        if (!o.visible) return;
+        if (o.compiledText && !o.compiledText->compileError().isEmpty())
+            throw ReportError(QStringLiteral("%1: error in expression %2 of the text \"%3\"")
+                                  .arg(o.name, o.compiledText->compileError(), o.text));
+        if (!o.checkError.isEmpty())
+            throw ReportError(QStringLiteral("%1: error in expression %2").arg(o.name, o.checkError));
+    };
+    for (const auto& o : page.objects) check(o);
     for (const auto& band : page.bands) {
         if (!band.visible) continue;
         if (!band.expressionError.isEmpty())
             throw ReportError(QStringLiteral("%1: error in expression %2").arg(band.name, band.expressionError));
         for (const auto& o : band.objects) {
-            if (!o.visible) continue;
-            if (o.compiledText && !o.compiledText->compileError().isEmpty())
-                throw ReportError(QStringLiteral("%1: error in expression %2 of the text \"%3\"")
-                                      .arg(o.name, o.compiledText->compileError(), o.text));
-            if (!o.checkError.isEmpty())
-                throw ReportError(QStringLiteral("%1: error in expression %2").arg(o.name, o.checkError));
+            check(o);
+            if (o.visible)
+                for (const auto& cell : o.cells) check(cell);
         }
     }
 }
@@ -551,11 +557,18 @@ QString Paginator::evaluateText(const ReportObject& o, QStringList* pieces) {
     });
 }
 
+Paginator::TextItem Paginator::placedAt(const ReportObject& object, const QRectF& rect) {
+    TextItem item;
+    item.object = &object;
+    item.rect = item.designed = rect;
+    return item;
+}
+
 Paginator::BandOutput Paginator::render(const Band& band) {
     std::vector<TextItem> items;
     items.reserve(band.objects.size());
     auto addText = [&](const ReportObject& o, const QRectF& rect, bool canStretch) {
-        TextItem item{&o, rect, rect};
+        TextItem item = placedAt(o, rect);
         const ObjectLook look = o.look();
         item.text = evaluateText(o, &item.pieces);
         const double width = rect.width() - 2.0 * o.gapX;
@@ -581,7 +594,7 @@ Paginator::BandOutput Paginator::render(const Band& band) {
         } else if (o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo) {
             addText(o, o.geometry, band.canGrow && o.stretch != StretchMode::None);
         } else {
-            items.push_back(TextItem{&o, o.geometry, o.geometry});
+            items.push_back(placedAt(o, o.geometry));
         }
     }
     double height = band.height;

@@ -99,6 +99,7 @@ private:
         double grow = 0.0;
         bool stretches = false;
     };
+    static TextItem placedAt(const ReportObject& object, const QRectF& rect);
     void addObject(const TextItem& item, BandOutput& out);
     void addCheckBox(const ReportObject& object, const QRectF& rect, BandOutput& out);
     void addBarCode(const ReportObject& object, const QRectF& rect, BandOutput& out);

@@ -319,6 +319,8 @@ QString textAttributeOf(const XmlNode& n) {
 
 ReportObject readObject(const XmlNode& node);
 
+constexpr qint64 kMaxTableCells = 100000;
+
 // A table lists its columns (with their widths) and its rows (with their heights), each row holding
 // its cells in column order; a cell may span several columns or rows.
 void readTableCells(ReportObject& table) {
@@ -332,6 +334,8 @@ void readTableCells(ReportObject& table) {
     }
     const int columns = int(columnLefts.size()) - 1;
     const int rows = int(rowTops.size()) - 1;
+    // A table larger than any form is drawn empty rather than worked through cell by cell.
+    if (qint64(rows) * qint64(columns) > kMaxTableCells) return;
     // Cells covered by a span of an earlier cell are skipped, as the file lists them too.
     std::vector<std::vector<bool>> covered(size_t(rows), std::vector<bool>(size_t(std::max(columns, 0)), false));
     int row = 0;
@@ -344,8 +348,16 @@ void readTableCells(ReportObject& table) {
                 ++column;
                 continue;
             }
-            const int colSpan = std::clamp(cellNode.attribute(QStringLiteral("ColSpan")).toInt(), 1, columns - column);
-            const int rowSpan = std::clamp(cellNode.attribute(QStringLiteral("RowSpan")).toInt(), 1, rows - row);
+            // Spans end where an earlier span begins, so no cell is covered twice.
+            int colSpan = std::clamp(cellNode.attribute(QStringLiteral("ColSpan")).toInt(), 1, columns - column);
+            for (int c = column + 1; c < column + colSpan; ++c)
+                if (covered[size_t(row)][size_t(c)]) colSpan = c - column;
+            int rowSpan = std::clamp(cellNode.attribute(QStringLiteral("RowSpan")).toInt(), 1, rows - row);
+            for (int r = row + 1; r < row + rowSpan; ++r) {
+                const auto& line = covered[size_t(r)];
+                if (std::any_of(line.begin() + column, line.begin() + column + colSpan, [](bool b) { return b; }))
+                    rowSpan = r - row;
+            }
             for (int r = row; r < row + rowSpan; ++r)
                 for (int c = column; c < column + colSpan; ++c) covered[size_t(r)][size_t(c)] = true;
             ReportObject cell = readObject(cellNode);

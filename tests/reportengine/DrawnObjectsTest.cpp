@@ -276,6 +276,28 @@ TEST(DrawnObjects, TablesAreDrawnAsTheirGridOfCells) {
     EXPECT_TRUE(pdf.contains("Ann"));
 }
 
+TEST(DrawnObjects, TableSpansSkipTheCellsTheyCoverAndStopAtTheTablesEdge) {
+    const QString table =
+        "<TfrxTableObject Name=\"T\" Left=\"0\" Top=\"0\">"
+        "<TfrxTableColumn Width=\"50\"/><TfrxTableColumn Width=\"60\"/>"
+        "<TfrxTableRow Height=\"10\"><TfrxTableCell Text=\"tall\" RowSpan=\"2\"/>"
+        "<TfrxTableCell Text=\"wide\" ColSpan=\"99\" RowSpan=\"99\"/></TfrxTableRow>"
+        "<TfrxTableRow Height=\"20\"><TfrxTableCell Text=\"covered\"/><TfrxTableCell Text=\"more\"/></TfrxTableRow>"
+        "<TfrxTableRow Height=\"30\"><TfrxTableCell Text=\"low\"/><TfrxTableCell Text=\"right\"/></TfrxTableRow>"
+        "</TfrxTableObject>";
+    const ReportTemplate t = ReportTemplate::fromXml(fixtures::report(band("TfrxReportTitle", "Title", 0, 60, table)));
+    const ReportObject& o = t.pages[0].bands[0].objects[0];
+    QStringList placed;
+    for (const auto& cell : o.cells)
+        placed << QString("%1 %2,%3 %4x%5")
+                      .arg(cell.text)
+                      .arg(cell.geometry.left())
+                      .arg(cell.geometry.top())
+                      .arg(cell.geometry.width())
+                      .arg(cell.geometry.height());
+    EXPECT_EQ(placed, (QStringList{"tall 0,0 50x30", "wide 50,0 60x60", "low 0,30 50x30"}));
+}
+
 TEST(DrawnObjects, ObjectsTakeTheLookOfTheStyleTheyName) {
     const QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
 <TfrxReport Version="4.9.72">

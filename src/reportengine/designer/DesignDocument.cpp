@@ -31,6 +31,10 @@ int bandRank(BandKind kind) {
         case BandKind::Footer: return 7;
         case BandKind::ReportSummary: return 8;
         case BandKind::PageFooter: return 9;
+        case BandKind::Overlay: return 0;
+        case BandKind::ColumnHeader: return 2;
+        case BandKind::ColumnFooter: return 7;
+        case BandKind::Child:
         case BandKind::Unsupported: return 4;
     }
     return 4;
@@ -54,6 +58,8 @@ QString objectPrefix(ObjectKind kind) {
         case ObjectKind::Shape: return QStringLiteral("Shape");
         case ObjectKind::Picture: return QStringLiteral("Picture");
         case ObjectKind::CheckBox: return QStringLiteral("CheckBox");
+        case ObjectKind::BarCode: return QStringLiteral("BarCode");
+        case ObjectKind::Table: return QStringLiteral("Table");
         case ObjectKind::Unsupported: break;
     }
     return QStringLiteral("Object");
@@ -308,6 +314,10 @@ QString DesignDocument::bandCaption(BandKind kind) {
         case BandKind::GroupFooter: return tr("Group Footer");
         case BandKind::ReportSummary: return tr("Report Summary");
         case BandKind::PageFooter: return tr("Page Footer");
+        case BandKind::Child: return tr("Child");
+        case BandKind::ColumnHeader: return tr("Column Header");
+        case BandKind::ColumnFooter: return tr("Column Footer");
+        case BandKind::Overlay: return tr("Overlay");
         case BandKind::Unsupported: break;
     }
     return tr("Band");
@@ -325,6 +335,10 @@ QString DesignDocument::bandPrefix(BandKind kind) {
         case BandKind::GroupFooter: return QStringLiteral("GroupFooter");
         case BandKind::ReportSummary: return QStringLiteral("ReportSummary");
         case BandKind::PageFooter: return QStringLiteral("PageFooter");
+        case BandKind::Child: return QStringLiteral("Child");
+        case BandKind::ColumnHeader: return QStringLiteral("ColumnHeader");
+        case BandKind::ColumnFooter: return QStringLiteral("ColumnFooter");
+        case BandKind::Overlay: return QStringLiteral("Overlay");
         case BandKind::Unsupported: break;
     }
     return QStringLiteral("Band");

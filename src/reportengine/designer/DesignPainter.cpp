@@ -157,6 +157,8 @@ void paintObject(QPainter& painter, const QRectF& r, const ReportObject& o, doub
         case ObjectKind::Shape: paintShape(painter, r, o); break;
         case ObjectKind::Picture: paintPicture(painter, r, o, scale); break;
         case ObjectKind::CheckBox: paintCheckBox(painter, r, o); break;
+        case ObjectKind::BarCode:
+        case ObjectKind::Table:
         case ObjectKind::Unsupported: paintUnsupported(painter, r, o, scale); break;
     }
 }
