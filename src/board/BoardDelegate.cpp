@@ -1,11 +1,15 @@
 #include "board/BoardDelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimeEdit>
+#include <QToolTip>
+#include <utility>
 
 #include "board/BoardModel.h"
 #include "board/DateCellEditor.h"
@@ -95,9 +99,13 @@ QWidget* BoardDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         return editor;
     }
     if (board && index.column() == board->layout().DateCol()) return new DateCellEditor(parent);
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setObjectName("edtComment");
-    return editor;
+    if (index.data(Qt::EditRole).typeId() != QMetaType::QString)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    // A plain line editor: it stays inside its column while the text grows.
+    auto* line = new QLineEdit(parent);
+    line->setObjectName("edtComment");
+    line->setFrame(false);
+    return line;
 }
 
 void BoardDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -106,6 +114,11 @@ void BoardDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        if (m_retypeIndex.isValid() && m_retypeIndex == index) {
+            line->setText(std::exchange(m_retypeText, QString()));
+            m_retypeIndex = QPersistentModelIndex();
+            return;
+        }
         line->setText(index.data(Qt::EditRole).toString());
         return;
     }
@@ -118,8 +131,29 @@ void BoardDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        model->setData(index, line->text(), Qt::EditRole);
+        if (!model->setData(index, line->text(), Qt::EditRole) && (model->flags(index) & Qt::ItemIsEditable)) {
+            m_retypeIndex = index;
+            m_retypeText = line->text();
+            emit const_cast<BoardDelegate*>(this)->retypeRequested(index);
+        }
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+bool BoardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid() || isTickCell(index))
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &cell, view) + 1);
+    if (text.isEmpty() || cell.fontMetrics.horizontalAdvance(text) <= cell.rect.width() - margin) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), text, view->viewport(), view->visualRect(index));
+    return true;
 }

@@ -19,6 +19,14 @@ public:
     // The outline of an empty tick box.
     void setBoxColour(const QColor& box);
 
+    // A cell shows its whole text as a tool tip when the text does not fit.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+signals:
+    // The board refused typed text; the editor should open again on it with the text kept.
+    void retypeRequested(const QModelIndex& index);
+
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
@@ -27,5 +35,8 @@ private:
     void paintTickBox(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     QPixmap m_pin;
+    // Text the board refused, given back to the next editor of the same cell.
+    mutable QPersistentModelIndex m_retypeIndex;
+    mutable QString m_retypeText;
     QColor m_boxColour{0x9a, 0xa8, 0xba};
 };

@@ -265,6 +265,8 @@ QDate BoardModel::ParseDateText(const QString& text) {
         date = QDate::fromString(trimmed, QString(format).replace(QStringLiteral("yy"), QStringLiteral("yyyy")));
     else if (date.isValid() && !format.contains(QStringLiteral("yyyy")) && date.year() < 1950)
         date = date.addYears(100);  // two-digit years mean this century
-    if (!date.isValid()) throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(trimmed));
+    if (!date.isValid())
+        throw ConversionError(QStringLiteral("'%1' is not a valid date. Type the date as %2, for example %3.")
+                                  .arg(trimmed, format, platform::Now().date().toString(format)));
     return date;
 }

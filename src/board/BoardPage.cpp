@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 #include "board/BoardModel.h"
 #include "board/BoardPreview.h"
@@ -39,6 +42,17 @@
 #include "widgets/GridColumnWidths.h"
 #include "widgets/RibbonStyles.h"
 #include "widgets/SettingsNotices.h"
+
+namespace {
+const QColor FinderMissPink(0xff, 0xd6, 0xd6);
+}  // namespace
+
+// A rate in seconds as a timer interval: below one second counts as one second (a zero interval
+// would reload on every pass of the event loop), and a huge rate stays within what a timer holds.
+int BoardPage::TimerIntervalMs(int seconds) {
+    constexpr int MaxSeconds = std::numeric_limits<int>::max() / 1000;
+    return std::clamp(seconds, 1, MaxSeconds) * 1000;
+}
 
 BoardPage::BoardPage(TConfig& config, QWidget* parent) : QWidget(parent), m_config(config) {
     setObjectName("pnlBoard");
@@ -146,9 +160,9 @@ void BoardPage::RefreshControls() {
     board->setReadOnly(m_dm && m_dm->ReadOnly);
     grdBoard->setFont(m_config.Font);
     grdBoard->setRowHeight(m_config.MinRowHeight);
-    Timer1->setInterval(m_config.RefreshRate * 1000);
+    Timer1->setInterval(TimerIntervalMs(m_config.RefreshRate));
     m_config.AutoRefresh ? Timer1->start() : Timer1->stop();
-    tmrSaveHTMLSchedule->setInterval(m_config.ExportRate * 1000);
+    tmrSaveHTMLSchedule->setInterval(TimerIntervalMs(m_config.ExportRate));
     m_config.AutoExport ? tmrSaveHTMLSchedule->start() : tmrSaveHTMLSchedule->stop();
 
     const SlotLayout layout(m_config.StartTime, m_config.EndTime, m_config.SchedInterval);
@@ -214,11 +228,11 @@ bool BoardPage::reloadBoard(Reload kind) {
         LoadingGrid = false;
         // A timer that keeps failing (the data folder is away) says so once, not every minute.
         const bool timed = kind != Reload::ByUser;
-        if (!timed || !m_timedReloadFailed) showWarning(error.message());
+        if (kind != Reload::Quietly && (!timed || !m_timedReloadFailed)) showWarning(error.message());
         if (timed) m_timedReloadFailed = true;
         return false;
     }
-    if (kind == Reload::ByChange) {
+    if (kind == Reload::ByChange || kind == Reload::Quietly) {
         if (!board->refreshRows(std::move(rows))) restoreCurrentCell(currentRecord, current.column());
         iLastSelRow = board->highlightedRow();
     } else {
@@ -339,7 +353,9 @@ void BoardPage::SaveRowStatus(int r) {
         showWarning(error.message());
         QTimer::singleShot(0, this, &BoardPage::LoadBoard);
     } catch (const AppError& error) {
+        // Nothing was saved: the row shows again what the database holds, if it can be read.
         showWarning(error.message());
+        QTimer::singleShot(0, this, [this] { reloadBoard(Reload::Quietly); });
     }
 }
 
@@ -351,10 +367,21 @@ void BoardPage::showView(BoardKind view) {
 void BoardPage::cboEmployeeChange(const QString& text) {
     board->setHighlightedRow(-1);
     const QModelIndex found = board->findText(text);
+    showFinderMiss(!text.trimmed().isEmpty() && !found.isValid());
     if (!found.isValid()) return;
     grdBoard->showCell(found);
     iLastSelRow = found.row();
     board->setHighlightedRow(found.row());
+}
+
+// A name the board does not hold turns the finder's box pink and says so in its tool tip.
+void BoardPage::showFinderMiss(bool missed) {
+    if (cboEmployee->property("noMatch").toBool() == missed) return;
+    cboEmployee->setProperty("noMatch", missed);
+    QPalette palette = cboEmployee->lineEdit()->palette();
+    palette.setColor(QPalette::Base, missed ? FinderMissPink : cboEmployee->palette().color(QPalette::Base));
+    cboEmployee->lineEdit()->setPalette(palette);
+    cboEmployee->setToolTip(missed ? tr("No name on the board matches") : QString());
 }
 
 void BoardPage::btnChooseDataFolderClick() {

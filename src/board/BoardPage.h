@@ -32,6 +32,9 @@ class BoardPage : public QWidget {
 public:
     explicit BoardPage(TConfig& config, QWidget* parent = nullptr);
 
+    // The interval of a timer that runs every `seconds`.
+    static int TimerIntervalMs(int seconds);
+
     // The data module the board reads and writes; null detaches the board from it.
     void setDataModule(TDM* dm);
     TDM* dataModule() const { return m_dm; }
@@ -109,9 +112,11 @@ signals:
     void startFinished(bool connected);
 
 private:
-    enum class Reload { ByUser, ByTimer, ByChange };
+    // Quietly: after a refused save, when the warning has been given already.
+    enum class Reload { ByUser, ByTimer, ByChange, Quietly };
 
     void refillFinder();
+    void showFinderMiss(bool missed);
     bool reloadBoard(Reload kind);
     void restoreCurrentCell(qint64 recordId, int col);
     void applyColumnWidths();

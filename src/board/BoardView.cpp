@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "board/BoardDelegate.h"
 #include "board/BoardModel.h"
@@ -18,6 +19,15 @@ constexpr int CommentWidth = 151;
 BoardView::BoardView(QWidget* parent) : QTableView(parent), m_delegate(new BoardDelegate(this)) {
     setObjectName("grdBoard");
     setItemDelegate(m_delegate);
+    // Typed text the board refused comes back in a new editor of the same cell, after the warning.
+    connect(m_delegate, &BoardDelegate::retypeRequested, this, [this](const QModelIndex& index) {
+        const QPersistentModelIndex cell(index);
+        QTimer::singleShot(0, this, [this, cell] {
+            if (!cell.isValid()) return;
+            setCurrentIndex(cell);
+            edit(cell);
+        });
+    });
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

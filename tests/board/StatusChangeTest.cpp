@@ -10,7 +10,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <limits>
 
+#include "board/BoardPage.h"
 #include "board/NewDatabaseDialog.h"
 #include "data/DataFns.h"
 #include "settings/Config.h"
@@ -174,7 +177,8 @@ TEST_F(StatusChangeTest, EditedCellsAreSavedAndABadDateIsRefusedWithAWarning) {
     EXPECT_EQ(stored(id), before);
     ASSERT_NE(prompts->lastMessage(), nullptr);
     EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
-    EXPECT_EQ(prompts->lastMessage()->text, "'31/02/2026' is not a valid date");
+    EXPECT_EQ(prompts->lastMessage()->text,
+              "'31/02/2026' is not a valid date. Type the date as dd/MM/yyyy, for example 11/03/2026.");
 
     EXPECT_TRUE(board().setData(board().index(r, layout.DateCol()), "20/03/2026"));
     EXPECT_DOUBLE_EQ(stored(id).dateBack, DateToDays(QDate(2026, 3, 20)));
@@ -193,7 +197,62 @@ TEST_F(StatusChangeTest, EditingACommentThroughItsEditorWritesIt) {
     EXPECT_EQ(stored(id).comment, "Back at two");
 }
 
-TEST_F(StatusChangeTest, ASaveThatFailsIsShownWritesNothingAndTheBoardKeepsWhatTheUserDid) {
+// A typed date the board cannot read: the warning, then the editor again with the typed text.
+TEST_F(StatusChangeTest, ABadDateTypedInTheEditorComesBackForCorrection) {
+    const qint64 id = addEmployee("Anna", false, QTime(14, 0), BackOn, LeftAt, "");
+    start();
+    const int r = rowOf("Anna");
+    click(r, board().layout().DateCol());
+    auto* editor = form->grdBoard->findChild<QLineEdit*>("edtDateToReturn");
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "32/13/2026");
+    prompts->expectMessages(1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompts->lastMessage() && prompts->lastMessage()->text.startsWith("'32/13/2026' is not a valid date"));
+    editor = form->grdBoard->findChild<QLineEdit*>("edtDateToReturn");
+    ASSERT_NE(editor, nullptr) << "the editor opens again";
+    EXPECT_EQ(editor->text(), "32/13/2026");
+    EXPECT_EQ(form->grdBoard->currentIndex(), board().index(r, board().layout().DateCol()));
+    editor->selectAll();
+    QTest::keyClicks(editor, "20/03/2026");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(stored(id).dateBack, DateToDays(QDate(2026, 3, 20)));
+}
+
+// The comment editor keeps the width of its column however much is typed; a cut text shows whole
+// as the cell's tool tip, a text that fits has none.
+TEST_F(StatusChangeTest, ACutCommentShowsWholeAsAToolTipAndItsEditorStaysInItsColumn) {
+    const QString longComment = "At the regional office in the afternoon, back tomorrow morning before nine";
+    addEmployee("Anna", false, QTime(14, 0), BackOn, LeftAt, longComment);
+    addEmployee("Bruno", false, QTime(14, 0), BackOn, LeftAt, "Lunch");
+    start();
+    form->show();
+    const int commentCol = board().layout().CommentCol();
+    const auto toolTipOf = [&](int r) {
+        const QRect cell = form->grdBoard->visualRect(board().index(r, commentCol));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), form->grdBoard->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(form->grdBoard->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(toolTipOf(rowOf("Bruno")), QString());
+    EXPECT_EQ(toolTipOf(rowOf("Anna")), longComment);
+
+    click(rowOf("Bruno"), commentCol);
+    auto* editor = form->grdBoard->findChild<QLineEdit*>("edtComment");
+    ASSERT_NE(editor, nullptr);
+    const int width = editor->width();
+    QTest::keyClicks(editor, " and then a very long walk along the river to the other building");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->width(), width);
+    EXPECT_LE(editor->width(), form->grdBoard->columnWidth(commentCol));
+    QToolTip::hideText();
+}
+
+TEST_F(StatusChangeTest, ASaveThatFailsIsShownWritesNothingAndTheBoardShowsWhatTheDatabaseHolds) {
     const qint64 id = addEmployee("Anna", true);
     start();
     sql("DROP TABLE time_audit");
@@ -205,6 +264,9 @@ TEST_F(StatusChangeTest, ASaveThatFailsIsShownWritesNothingAndTheBoardKeepsWhatT
     EXPECT_TRUE(prompts->lastMessage()->text.contains("time_audit")) << prompts->lastMessage()->text.toStdString();
     // The row and its interval go together: without the audit the row keeps its stored state.
     EXPECT_EQ(stored(id).checkedIn, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(board().row(rowOf("Anna")).In) << "the board shows the row as stored again";
+    EXPECT_EQ(prompts->messageCount(), 1);
 }
 
 TEST_F(StatusChangeTest, TheResourceViewShowsAndWritesResources) {
@@ -300,9 +362,25 @@ TEST_F(StatusChangeTest, TheFinderHighlightsTheFirstMatchInAnyCase) {
     EXPECT_FALSE(board().data(board().index(rowOf("ANNA"), 0), Qt::BackgroundRole).isValid());
     QTest::keyClicks(finder, "n");
     EXPECT_EQ(board().highlightedRow(), rowOf("ANNA"));
+    const QColor normal = finder->palette().color(QPalette::Base);
     QTest::keyClicks(finder, "zz");
     EXPECT_EQ(board().highlightedRow(), -1);
     EXPECT_EQ(form->cboEmployee->count(), 3);
+    EXPECT_NE(finder->palette().color(QPalette::Base), normal) << "nothing matches: the box says so";
+    EXPECT_EQ(form->cboEmployee->toolTip(), "No name on the board matches");
+    QTest::keyClick(finder, Qt::Key_Backspace);
+    QTest::keyClick(finder, Qt::Key_Backspace);
+    EXPECT_EQ(board().highlightedRow(), rowOf("ANNA"));
+    EXPECT_EQ(finder->palette().color(QPalette::Base), normal);
+    EXPECT_EQ(form->cboEmployee->toolTip(), QString());
+}
+
+TEST(BoardTimerTest, RatesBecomeIntervalsOfAtLeastOneSecondThatNeverOverflow) {
+    const struct {
+        int seconds;
+        int ms;
+    } cases[] = {{0, 1000}, {-5, 1000}, {1, 1000}, {60, 60000}, {std::numeric_limits<int>::max(), 2147483000}};
+    for (const auto& c : cases) EXPECT_EQ(BoardPage::TimerIntervalMs(c.seconds), c.ms) << c.seconds;
 }
 
 TEST_F(StatusChangeTest, ABadTimeInTheSharedFileIsShownAndTheBoardStillLoads) {
