@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,8 @@ struct ImportSetup {
     void Make(int count) {
         if (lines == count) return;
         if (!dm) {
+            // As the program does at start-up: dates in numbers.
+            TConfig::SetShortDateFormat(TConfig::NumericDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
             CreateDatabaseFile(path);
             config.DataPath = folder.path() + "/";
             config.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path + ";";

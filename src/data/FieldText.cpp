@@ -158,7 +158,78 @@ QString FieldFormat::DateTimeText(const QDate& Date, const QTime& Time) const {
     return out.text();
 }
 
+// Reads a text written exactly in a compiled numeric pattern (every number as wide as its field,
+// the separators as they stand) without the locale's general parser; false for anything else,
+// which the callers then hand to QLocale as before.
+bool FieldFormat::ReadPieces(const QList<Piece>& Pieces, QStringView Text, QDate* Date, QTime* Time) const {
+    int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0;
+    int half = -1;  // 0 before noon, 1 after, -1 not given
+    qsizetype at = 0;
+    for (const Piece& piece : Pieces) {
+        if (piece.field == 0) {
+            if (!Text.mid(at).startsWith(piece.literal)) return false;
+            at += piece.literal.size();
+            continue;
+        }
+        if (piece.field == 'A' || piece.field == 'a') {
+            const auto matches = [&](const QString& upper) {
+                return !upper.isEmpty() && Text.mid(at, upper.size()).compare(upper, Qt::CaseInsensitive) == 0;
+            };
+            if (matches(m_amUpper)) {
+                half = 0;
+                at += m_amUpper.size();
+            } else if (matches(m_pmUpper)) {
+                half = 1;
+                at += m_pmUpper.size();
+            } else {
+                return false;
+            }
+            continue;
+        }
+        const int most = piece.width == 4 ? 4 : 2;
+        const int least = piece.width == 1 ? 1 : piece.width;
+        int value = 0, digits = 0;
+        while (digits < most && at < Text.size() && Text[at].unicode() >= '0' && Text[at].unicode() <= '9') {
+            value = value * 10 + (Text[at].unicode() - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits < least) return false;
+        switch (piece.field) {
+            case 'd': day = value; break;
+            case 'M': month = value; break;
+            case 'y':
+                if (piece.width != 4) return false;
+                year = value;
+                break;
+            case 'h': hour = value; break;
+            case 'H':
+                if (m_twelveHour) return false;  // a 24-hour field beside AM/PM: left to QLocale
+                hour = value;
+                break;
+            case 'm': minute = value; break;
+            case 's': second = value; break;
+            default: return false;
+        }
+    }
+    if (at != Text.size()) return false;
+    if (Date) {
+        if (year < 1 || month < 0 || day < 0) return false;
+        *Date = QDate(year, month, day);
+        return Date->isValid();
+    }
+    if (!Time || hour < 0) return false;
+    if (m_twelveHour) {
+        if (half < 0 || hour < 1 || hour > 12) return false;
+        hour = hour % 12 + 12 * half;
+    }
+    *Time = QTime(hour, minute, second);
+    return Time->isValid();
+}
+
 QDate FieldFormat::ParseDate(const QString& Text) const {
+    QDate read;
+    if (m_dateCompiled && ReadPieces(m_datePieces, Text, &read, nullptr)) return read;
     QDate date = m_locale.toDate(Text, m_dateFormat);
     if (!date.isValid()) date = m_locale.toDate(Text, TConfig::ShortDateFormat());
     if (!date.isValid()) date = QDate::fromString(Text, Qt::ISODate);
@@ -166,6 +237,8 @@ QDate FieldFormat::ParseDate(const QString& Text) const {
 }
 
 QTime FieldFormat::ParseTime(const QString& Text) const {
+    QTime read;
+    if (m_timeCompiled && ReadPieces(m_timePieces, Text, nullptr, &read)) return read;
     QTime time = m_locale.toTime(Text, m_timeFormat);
     if (time.isValid()) return time;
     try {
@@ -182,7 +255,8 @@ double FieldFormat::ParseDateTime(const QString& Text) const {
         const QDate date = ParseDate(trimmed.left(blank).trimmed());
         if (!date.isValid()) continue;
         const QTime time = ParseTime(trimmed.mid(blank + 1).trimmed());
-        if (time.isValid()) return DateTimeToDays(QDateTime(date, time));
+        // As typed: a local date-time would consult the time zone and move times in a clock change.
+        if (time.isValid()) return DateTimeToDays(QDateTime(date, time, Qt::UTC));
     }
     const QDateTime iso = QDateTime::fromString(trimmed, Qt::ISODate);
     if (iso.isValid()) return DateTimeToDays(iso);

@@ -40,6 +40,7 @@ private:
     };
     static bool Compile(const QString& Pattern, QList<Piece>* Pieces);
     void Render(const QList<Piece>& Pieces, const QDate& Date, const QTime& Time, Buffer& Out) const;
+    bool ReadPieces(const QList<Piece>& Pieces, QStringView Text, QDate* Date, QTime* Time) const;
     QDate ParseDate(const QString& Text) const;
     QTime ParseTime(const QString& Text) const;
     double ParseDateTime(const QString& Text) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QScopeGuard>
 
 #include "DataFixture.h"
 #include "data/DayCount.h"
@@ -72,4 +73,51 @@ TEST(FieldTextTest, TypedTextsBecomeValuesOfTheColumnsKind) {
 TEST(FieldTextTest, NamesAndTextsAreQuotedForStatements) {
     EXPECT_EQ(QuoteName("odd`name"), "`odd``name`");
     EXPECT_EQ(QuoteText("it's"), "'it''s'");
+}
+
+// Texts in the program's own numeric patterns are read without the locale's general parser; what
+// they give must be what the locale's parser gives, and anything else must still be read by it.
+TEST(FieldTextTest, DateTimeTextsReadAsTheLocaleParserReadsThem) {
+    for (const char* name : {"C", "en_US", "en_GB", "de_DE", "fr_FR", "ja_JP"}) {
+        SCOPED_TRACE(name);
+        ScopedLocale scoped(name);
+        const QLocale locale;
+        // As the program sets it at start-up: numbers only.
+        const QString savedFormat = TConfig::ShortDateFormat();
+        TConfig::SetShortDateFormat(TConfig::NumericDateFormat(locale.dateFormat(QLocale::ShortFormat)));
+        const auto restore = qScopeGuard([&] { TConfig::SetShortDateFormat(savedFormat); });
+        QString dateFormat = TConfig::ShortDateFormat();
+        if (!dateFormat.contains("yyyy")) dateFormat.replace("yy", "yyyy");
+        const QString timeFormat = LongTime(locale);
+        const FieldFormat format;
+        QStringList texts;
+        for (const QDate date : {QDate(2026, 3, 1), QDate(1999, 12, 31), QDate(2024, 2, 29), QDate(1, 1, 1)})
+            for (const QTime time : {QTime(0, 0, 1), QTime(0, 5, 9), QTime(11, 59, 59), QTime(12, 0, 0),
+                                     QTime(12, 30, 0), QTime(13, 0, 0), QTime(23, 59, 58)}) {
+                const QString text = locale.toString(date, dateFormat) + ' ' + locale.toString(time, timeFormat);
+                texts << text << text.toLower() << text + ' ' << text.left(text.size() - 1);
+            }
+        QString oddDate = locale.toString(QDate(2026, 2, 28), dateFormat);
+        texts << oddDate.replace("28", "31") + " 10:00:00"
+              << "2026-03-01 10:00:00"
+              << "2026-03-01T10:00:00" << locale.toString(QDate(2026, 3, 1), dateFormat) + " 24:00:00";
+        for (const QString& text : std::as_const(texts)) {
+            SCOPED_TRACE(text.toStdString());
+            // The locale's reading: the date before the last blank, the time after it.
+            const qsizetype blank = text.trimmed().lastIndexOf(' ');
+            const QDate date = locale.toDate(text.trimmed().left(blank).trimmed(), dateFormat);
+            const QTime time = locale.toTime(text.trimmed().mid(blank + 1), timeFormat);
+            double value = 0;
+            bool read = true;
+            try {
+                value = format.Value(text, ColumnKind::DateTime).toDouble();
+            } catch (const AppError&) {
+                read = false;
+            }
+            if (date.isValid() && time.isValid()) {
+                ASSERT_TRUE(read);
+                EXPECT_DOUBLE_EQ(value, DateToDays(date) + (date.year() < 1900 ? -1 : 1) * TimeToDays(time));
+            }
+        }
+    }
 }
