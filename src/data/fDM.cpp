@@ -145,6 +145,10 @@ void TDM::RecordStart() {
 
 QString TDM::ReadOnlyText() const {
     const QString path = QDir::toNativeSeparators(DataSourceOf(m_openConnectionString));
+    if (MadeByNewerVersion)
+        return tr("The database %1 was made by a newer version of Presenzo. It is opened read-only: the board is "
+                  "shown, but changes cannot be saved.")
+            .arg(path);
     return tr("The database %1 can be read but not changed: the file or its data folder is read-only for you. "
               "The board is shown, but changes cannot be saved.")
         .arg(path);
@@ -165,6 +169,7 @@ bool TDM::Connect() {
     Problem = DatabaseProblem::None;
     ErrorDetail.clear();
     ReadOnly = false;
+    MadeByNewerVersion = false;
     if (path.isEmpty())
         return FailConnect(DatabaseProblem::NoFileNamed, tr("The connection string names no database file."));
     const QFileInfo file(path);
@@ -226,7 +231,13 @@ bool TDM::Connect() {
 // the connection fails rather than work on in WAL.
 void TDM::PrepareConnection() {
     sqlite3* handle = m_store.Handle();
-    SchemaVersion(handle);
+    // A database a newer version of the program made is read, never written: this version does not
+    // know what its newer tables and columns must hold.
+    MadeByNewerVersion = SchemaVersion(handle) > CurrentSchemaVersion();
+    if (MadeByNewerVersion) {
+        ReadOnly = true;
+        sqlite3_exec(handle, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    }
     if (JournalModeOf(m_store).compare(u"wal", Qt::CaseInsensitive) == 0) {
         // Leaving WAL needs the file to itself; other workstations may let go of it in a moment.
         int rc = SQLITE_OK;

@@ -58,6 +58,8 @@ public:
     // The open database can be read but not changed (a read-only file or data folder): nothing
     // is written, not even the start and exit records.
     bool ReadOnly = false;
+    // The file's schema is newer than this program's: it is opened read-only.
+    bool MadeByNewerVersion = false;
     int32_t RowsAffected = 0;
     DbErrorList LastErrors;  // of the last ExecuteQuery that failed
 

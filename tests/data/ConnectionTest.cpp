@@ -157,6 +157,25 @@ TEST_F(ConnectionTest, AFileLeftInWalModeReturnsToTheRollbackJournal) {
     dm.qry1.Close();
 }
 
+// A file whose schema is newer than this program's: opened, said once, and never written.
+TEST_F(ConnectionTest, ADatabaseOfANewerVersionOpensReadOnlyAndSaysSo) {
+    CreateDatabaseFile(path());
+    RawDb(path()).exec(QString("PRAGMA user_version = %1").arg(CurrentSchemaVersion() + 1));
+    TDM dm(config);
+    QSignalSpy warnings(&dm, &TDM::Warning);
+    ASSERT_TRUE(dm.ConnectToDB());
+    EXPECT_TRUE(dm.ReadOnly);
+    EXPECT_TRUE(dm.MadeByNewerVersion);
+    ASSERT_EQ(warnings.count(), 1);
+    EXPECT_TRUE(warnings[0][0].toString().contains("was made by a newer version of Presenzo"))
+        << warnings[0][0].toString().toStdString();
+    EXPECT_EQ(RawDb(path()).value("SELECT COUNT(*) FROM users").toInt(), 0) << "no start record";
+    dm.qry1.SetSQL("INSERT INTO employees (employee_name, checked_in, date_back) VALUES ('Ann', 1, 0)");
+    EXPECT_THROW(dm.qry1.ExecSQL(), AppError);
+    EXPECT_EQ(RawDb(path()).value("SELECT COUNT(*) FROM employees").toInt(), 0);
+    EXPECT_EQ(RawDb(path()).value("PRAGMA user_version").toInt(), CurrentSchemaVersion() + 1);
+}
+
 // Module-level operations on a connected database.
 using DataModuleTest = DataTest;
 
