@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -245,4 +246,30 @@ TEST_F(DataManagerFilesTest, BackupAndRestoreGoThroughTheirDialogsAndMessages) {
     trigger("btnRepair");
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->lastMessage()->text, "Database repaired.");
+}
+
+// Columns in another order than the table's are put right on the Columns page by dragging their
+// titles; the import then writes each where it now stands.
+TEST_F(DataManagerFilesTest, ADraggedColumnIsImportedWhereItWasDropped) {
+    const QString csv = file("swapped.csv", {"\"1\",\"Ann\"", "\"0\",\"Bob, Jr.\""});
+    open(0);
+    TfrmImportCSVADO wizard(*config, *dm, window.get());
+    scripted->fileAnswers.enqueue(csv);
+    ASSERT_TRUE(wizard.Start());
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    wizard.lbTables->setCurrentRow(0);  // employees: id, employee_name, checked_in, ...
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    ASSERT_EQ(wizard.pcWizard->currentIndex(), 3);
+    TDataStringGrid* columns = wizard.sgMassage;
+    columns->SetCurrentCell(0, 1);
+    wizard.pmColumns->actions().at(0)->trigger();  // the id's placeholder before the first column
+    columns->horizontalHeader()->moveSection(2, 1);
+    EXPECT_EQ(columns->Grid().Row(1), (QStringList{"", "Ann", "1"}));
+    EXPECT_EQ(columns->Grid().Row(2), (QStringList{"", "Bob, Jr.", "0"}));
+    QTest::mouseClick(wizard.btnFinish, Qt::LeftButton);
+    EXPECT_EQ(scripted->messages(), QStringList());
+    EXPECT_EQ(wizard.RecordsImported, 2);
+    EXPECT_EQ(value("SELECT checked_in FROM employees WHERE employee_name='Ann'"), QVariant(qint64(1)));
+    EXPECT_EQ(value("SELECT checked_in FROM employees WHERE employee_name='Bob, Jr.'"), QVariant(qint64(0)));
 }
