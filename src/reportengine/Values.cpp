@@ -486,20 +486,20 @@ QString formatText(const QString& format, const QVariantList& args, const QLocal
         while (end < format.size() && !types.contains(format[end])) ++end;
         if (end >= format.size())
             throw ReportError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
-        QString spec = format.mid(i, end - i + 1);
+        QString directive = format.mid(i, end - i + 1);
         // An argument index ("%1:s") picks the argument; the rest is read as usual.
-        const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+        const qsizetype colon = directive.indexOf(QLatin1Char(':'));
         if (colon > 0) {
             bool ok = false;
-            const int index = spec.mid(1, colon - 1).toInt(&ok);
+            const int index = directive.mid(1, colon - 1).toInt(&ok);
             if (ok) next = index;
-            spec = QLatin1Char('%') + spec.mid(colon + 1);
+            directive = QLatin1Char('%') + directive.mid(colon + 1);
         }
         if (next >= args.size())
             throw ReportError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
-        if (spec.endsWith(QLatin1Char('u'))) spec.back() = QLatin1Char('d');
-        if (spec.endsWith(QLatin1Char('p'))) spec.back() = QLatin1Char('x');
-        out += formatPrintf(spec, args[next++], locale);
+        if (directive.endsWith(QLatin1Char('u'))) directive.back() = QLatin1Char('d');
+        if (directive.endsWith(QLatin1Char('p'))) directive.back() = QLatin1Char('x');
+        out += formatPrintf(directive, args[next++], locale);
         i = end + 1;
     }
     return out;
