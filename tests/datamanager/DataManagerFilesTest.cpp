@@ -14,7 +14,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "../data/DataFixture.h"
+#include "DataManagerWindowFixture.h"
 #include "data/DayCount.h"
 #include "data/QueryTableModel.h"
 #include "datamanager/ui/fDataManager.h"
@@ -24,26 +24,11 @@
 
 namespace {
 
-class DataManagerFilesTest : public DataTest {
+class DataManagerFilesTest : public DataManagerWindowFixture {
 protected:
     void SetUp() override {
-        DataTest::SetUp();
-        // Each test compares the messages shown after each of its steps.
-        scripted->allowUnscripted();
-        config->DMDetailView = true;
+        DataManagerWindowFixture::SetUp();
         config->DatabasePath = databasePath();
-    }
-    void TearDown() override {
-        window.reset();
-        DataTest::TearDown();
-    }
-    TfrmDataManager& open(int lastTable) {
-        config->LastTable = uint16_t(lastTable);
-        window = std::make_unique<TfrmDataManager>(*config, *dm);
-        window->resize(1200, 700);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
     }
     void trigger(const char* name) {
         QAction* command = window->action(name);
@@ -57,8 +42,6 @@ protected:
         return path;
     }
     QueryTableModel& data() { return window->DataSet(); }
-
-    std::unique_ptr<TfrmDataManager> window;
 };
 
 }  // namespace

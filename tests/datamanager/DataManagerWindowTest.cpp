@@ -13,7 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "../data/DataFixture.h"
+#include "DataManagerWindowFixture.h"
 #include "data/DayCount.h"
 #include "data/QueryTableModel.h"
 #include "datamanager/ui/DataGrid.h"
@@ -23,28 +23,8 @@
 
 namespace {
 
-class DataManagerWindowTest : public DataTest {
+class DataManagerWindowTest : public DataManagerWindowFixture {
 protected:
-    void SetUp() override {
-        DataTest::SetUp();
-        // Each test compares the messages shown after each of its steps.
-        scripted->allowUnscripted();
-        config->DMDetailView = true;
-    }
-    void TearDown() override {
-        window.reset();
-        DataTest::TearDown();
-    }
-
-    // The window as the main window opens it, shown offscreen at a size that shows every column.
-    TfrmDataManager& open(int lastTable) {
-        config->LastTable = uint16_t(lastTable);
-        window = std::make_unique<TfrmDataManager>(*config, *dm);
-        window->resize(1200, 700);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
-    }
     TDataGrid& grid() { return *window->DBGrid1; }
     QueryTableModel& data() { return window->DataSet(); }
     int col(const char* name) { return data().ColumnIndex(name); }
@@ -80,8 +60,6 @@ protected:
         for (int r = 0; r < data().rowCount(); ++r) texts << data().Text(r, column);
         return texts;
     }
-
-    std::unique_ptr<TfrmDataManager> window;
 };
 
 }  // namespace
