@@ -47,6 +47,13 @@ QDateTime DaysToDateTime(double Days) {
     return QDateTime(DayCountEpoch().addDays(parts.wholeDays), QTime::fromMSecsSinceStartOfDay(int(parts.msOfDay)));
 }
 
+QDateTime DaysToWallClock(double Days) {
+    if (!IsDayCount(Days)) return {};
+    const Parts parts = Split(Days);
+    return QDateTime(DayCountEpoch().addDays(parts.wholeDays), QTime::fromMSecsSinceStartOfDay(int(parts.msOfDay)),
+                     Qt::UTC);
+}
+
 // Plain arithmetic, without a QDateTime: a local date-time would consult the time zone for every
 // value (slow when reading thousands of rows) and could move a time that falls in a DST gap.
 QDate DaysToDate(double Days) {

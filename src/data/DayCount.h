@@ -20,6 +20,9 @@ double TimeToDays(const QTime& Value);
 // A count that is no number or lies more than about a million years from 1900 gives an invalid
 // value.
 QDateTime DaysToDateTime(double Days);
+// The same wall-clock date and time without a time zone (Qt::UTC): nothing is converted through
+// the system's zone, which a local date-time consults for every value it is made from.
+QDateTime DaysToWallClock(double Days);
 QDate DaysToDate(double Days);
 QTime DaysToTime(double Days);
 

@@ -395,6 +395,19 @@ QDateTime TQuery::AsDateTime(int Column) const {
     }
 }
 
+QDateTime TQuery::AsWallClock(int Column) const {
+    CheckRow(Column);
+    switch (sqlite3_column_type(m_statement, Column)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return DaysToWallClock(sqlite3_column_double(m_statement, Column));
+        default: {
+            const QDateTime local = AsDateTime(Column);
+            return local.isValid() ? QDateTime(local.date(), local.time(), Qt::UTC) : local;
+        }
+    }
+}
+
 QVariant TQuery::Value(int Column) const {
     CheckRow(Column);
     switch (sqlite3_column_type(m_statement, Column)) {

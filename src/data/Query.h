@@ -90,6 +90,9 @@ public:
     double AsFloat(int Column) const;
     QString AsString(int Column) const;
     QDateTime AsDateTime(int Column) const;
+    // The stored date and time as it reads, without a time zone: quicker where many values are
+    // shown and none is compared with the clock.
+    QDateTime AsWallClock(int Column) const;
     QVariant Value(int Column) const;
 
     bool IsNull(const QString& Name) const { return IsNull(Field(Name)); }

@@ -207,9 +207,8 @@ void FormatFunction(sqlite3_context* context, int, sqlite3_value** args) {
 QString TranslateToSqlite(const QString& Sql) { return Translator(Sql).Run(); }
 
 QString FormatDayCount(double Days, const QString& Pattern) {
-    const QDateTime when = DaysToDateTime(Days);
-    const QDate date = when.date();
-    const QTime time = when.time();
+    const QDate date = DaysToDate(Days);
+    const QTime time = DaysToTime(Days);
     const QLocale names = QLocale::c();
     QString out;
     bool afterHour = false;

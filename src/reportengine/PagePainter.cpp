@@ -36,7 +36,7 @@ struct TextState {
     bool valid = false;
 };
 
-void paintText(QPainter& painter, const Primitive& p, TextState& state) {
+void paintText(QPainter& painter, const Primitive& p, TextState& state, ShapedTexts* shaped) {
     if (p.fill.isValid()) painter.fillRect(p.rect, p.fill);
     if (!p.richText.isEmpty()) {
         paintRichText(painter, p);
@@ -52,7 +52,12 @@ void paintText(QPainter& painter, const Primitive& p, TextState& state) {
             painter.setPen(QPen(p.textColor, 0.0));
         }
         state.valid = true;
-        for (const auto& line : p.lines) painter.drawText(line.origin, line.text);
+        for (const auto& line : p.lines) {
+            if (shaped)
+                shaped->draw(painter, line.origin, line.text, p.font);
+            else
+                painter.drawText(line.origin, line.text);
+        }
     }
     if (p.frameSides != 0) {
         paintFrame(painter, p);
@@ -73,7 +78,7 @@ void paintShape(QPainter& painter, const Primitive& p) {
 
 }  // namespace
 
-void paintPage(QPainter& painter, const PreparedPage& page) {
+void paintPage(QPainter& painter, const PreparedPage& page, ShapedTexts* shaped) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -82,7 +87,7 @@ void paintPage(QPainter& painter, const PreparedPage& page) {
     for (const auto& p : page.primitives) {
         if (p.kind != Primitive::Kind::Text) state.valid = false;
         switch (p.kind) {
-            case Primitive::Kind::Text: paintText(painter, p, state); break;
+            case Primitive::Kind::Text: paintText(painter, p, state, shaped); break;
             case Primitive::Kind::Line:
                 painter.setPen(penFor(p));
                 painter.drawLine(p.rect.topLeft(), p.rect.bottomRight());

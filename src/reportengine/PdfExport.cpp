@@ -28,12 +28,13 @@ void exportPdf(const PreparedReport& report, const QString& path, const PdfOptio
     QPainter painter;
     if (!painter.begin(&writer)) throw ReportError(QStringLiteral("Cannot write the file \"%1\".").arg(path));
     scaleToUnits(painter, options.resolution);
+    ShapedTexts shaped;
     for (size_t i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
             writer.setPageSize(pageSizeOf(report.pages[i]));
             writer.newPage();
         }
-        paintPage(painter, report.pages[i]);
+        paintPage(painter, report.pages[i], &shaped);
     }
     if (!painter.end()) throw ReportError(QStringLiteral("Cannot write the file \"%1\".").arg(path));
 }

@@ -34,12 +34,13 @@ void printPages(const PreparedReport& report, QPrinter& printer, int fromPage, i
     QPainter painter;
     if (!painter.begin(&printer)) throw ReportError(QStringLiteral("The printer cannot be used."));
     scaleToUnits(painter, printer.resolution());
+    ShapedTexts shaped;
     for (int i = first; i <= last; ++i) {
         if (i > first) {
             usePaperOf(printer, report.pages[size_t(i - 1)]);
             printer.newPage();
         }
-        paintPage(painter, report.pages[size_t(i - 1)]);
+        paintPage(painter, report.pages[size_t(i - 1)], &shaped);
     }
     painter.end();
 }

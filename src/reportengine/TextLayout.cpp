@@ -2,25 +2,39 @@
 
 namespace reportengine {
 
-const QFontMetricsF& TextLayout::metrics(const QFont& font) {
+namespace {
+constexpr qsizetype kLongestRememberedText = 80;
+constexpr qsizetype kRememberedTexts = 16384;
+}  // namespace
+
+double TextLayout::Measure::advance(const QString& text) {
+    if (text.size() > kLongestRememberedText) return fm.horizontalAdvance(text);
+    if (const auto it = widths.constFind(text); it != widths.cend()) return *it;
+    if (widths.size() >= kRememberedTexts) widths.clear();
+    const double width = fm.horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
+}
+
+TextLayout::Measure& TextLayout::metrics(const QFont& font) {
     for (const auto& [known, metrics] : m_recent)
         if (font.isCopyOf(known)) return *metrics;
     const QString key = font.key();
     auto it = m_metrics.find(key);
-    if (it == m_metrics.end()) it = m_metrics.insert(key, std::make_shared<QFontMetricsF>(font));
+    if (it == m_metrics.end()) it = m_metrics.insert(key, std::make_shared<Measure>(font));
     if (m_recent.size() >= 32) m_recent.erase(m_recent.begin());
     m_recent.emplace_back(font, *it);
     return **it;
 }
 
-double TextLayout::lineHeight(const QFont& font, double lineSpacing) { return metrics(font).height() + lineSpacing; }
+double TextLayout::lineHeight(const QFont& font, double lineSpacing) { return metrics(font).fm.height() + lineSpacing; }
 
-double TextLayout::ascent(const QFont& font) { return metrics(font).ascent(); }
+double TextLayout::ascent(const QFont& font) { return metrics(font).fm.ascent(); }
 
 QStringList TextLayout::breakLines(const QString& text, const QFont& font, double width, bool wordWrap) {
     QStringList lines;
     if (text.isEmpty()) return lines;
-    const QFontMetricsF& fm = metrics(font);
+    Measure& measure = metrics(font);
     // A lone carriage return breaks the line too: templates end lines with one (HLTrim does).
     QString normalized = text;
     if (normalized.contains(QLatin1Char('\r'))) {
@@ -29,7 +43,7 @@ QStringList TextLayout::breakLines(const QString& text, const QFont& font, doubl
     }
     const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
     for (const QString& paragraph : paragraphs) {
-        if (!wordWrap || fm.horizontalAdvance(paragraph) <= width) {
+        if (!wordWrap || measure.advance(paragraph) <= width) {
             lines << paragraph;
             continue;
         }
@@ -42,7 +56,7 @@ QStringList TextLayout::breakLines(const QString& text, const QFont& font, doubl
             while (j < n && paragraph[j].isSpace()) ++j;
             while (j < n && !paragraph[j].isSpace()) ++j;
             const QString word = paragraph.mid(i, j - i);
-            if (fm.horizontalAdvance(line + word) <= width) {
+            if (measure.advance(line + word) <= width) {
                 line += word;
                 i = j;
                 continue;
@@ -57,7 +71,7 @@ QStringList TextLayout::breakLines(const QString& text, const QFont& font, doubl
             QString piece;
             const QString bare = word.trimmed();
             for (QChar c : bare) {
-                if (!piece.isEmpty() && fm.horizontalAdvance(piece + c) > width) {
+                if (!piece.isEmpty() && measure.advance(piece + c) > width) {
                     lines << piece;
                     piece.clear();
                 }
@@ -78,7 +92,7 @@ double TextLayout::neededHeight(const QStringList& lines, const QFont& font, con
 std::vector<TextLine> TextLayout::place(const QStringList& lines, const QFont& font, const Box& box, bool keepAll) {
     std::vector<TextLine> placed;
     if (lines.isEmpty()) return placed;
-    const QFontMetricsF& fm = metrics(font);
+    Measure& measure = metrics(font);
     const double step = lineHeight(font, box.lineSpacing);
     const QRectF& r = box.rect;
     qsizetype count = lines.size();
@@ -95,10 +109,10 @@ std::vector<TextLine> TextLayout::place(const QStringList& lines, const QFont& f
         const QString& line = lines[i];
         double x = r.left() + box.gapX;
         if (box.hAlign == HAlign::Right || box.hAlign == HAlign::Center) {
-            const double w = fm.horizontalAdvance(line);
+            const double w = measure.advance(line);
             x = box.hAlign == HAlign::Right ? r.right() - box.gapX - w : r.left() + (r.width() - w) / 2.0;
         }
-        placed.push_back({line, QPointF(x, y + double(i) * step + fm.ascent())});
+        placed.push_back({line, QPointF(x, y + double(i) * step + measure.fm.ascent())});
     }
     return placed;
 }

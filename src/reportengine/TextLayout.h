@@ -35,11 +35,19 @@ public:
     double ascent(const QFont& font);
 
 private:
-    const QFontMetricsF& metrics(const QFont& font);
-    QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
+    // A font's metrics and the widths of the short texts measured in it: a report repeats the same
+    // dates, times and figures on every page, and shaping a text again costs far more than a look-up.
+    struct Measure {
+        explicit Measure(const QFont& font) : fm(font) {}
+        double advance(const QString& text);
+        QFontMetricsF fm;
+        QHash<QString, double> widths;
+    };
+    Measure& metrics(const QFont& font);
+    QHash<QString, std::shared_ptr<Measure>> m_metrics;
     // Texts of one object share its font, so a copy check finds the metrics without building the
     // font's key most of the time.
-    std::vector<std::pair<QFont, std::shared_ptr<QFontMetricsF>>> m_recent;
+    std::vector<std::pair<QFont, std::shared_ptr<Measure>>> m_recent;
 };
 
 }  // namespace reportengine

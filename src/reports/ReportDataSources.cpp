@@ -63,10 +63,10 @@ QVariant TQueryDataSource::value(const QString& field) const {
 QVariant TQueryDataSource::ValueOf(const Column& column) const {
     if (m_query->IsNull(column.index)) return {};
     switch (column.kind) {
-        case ColumnKind::Date: return m_query->AsDateTime(column.index).date();
-        case ColumnKind::Time: return m_query->AsDateTime(column.index).time();
+        case ColumnKind::Date: return m_query->AsWallClock(column.index).date();
+        case ColumnKind::Time: return m_query->AsWallClock(column.index).time();
         case ColumnKind::DateTime:
-        case ColumnKind::TimeStamp: return m_query->AsDateTime(column.index);
+        case ColumnKind::TimeStamp: return m_query->AsWallClock(column.index);
         case ColumnKind::Boolean: return m_query->AsInteger(column.index) != 0;
         default: return m_query->Value(column.index);
     }

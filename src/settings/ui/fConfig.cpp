@@ -104,6 +104,10 @@ TfrmConfig::TfrmConfig(TConfig& config, std::function<void()> connectToDB, QWidg
     FormCreate();
 }
 
+TfrmConfig::~TfrmConfig() {
+    for (QWidget* child : findChildren<QWidget*>()) disconnect(child, nullptr, this, nullptr);
+}
+
 QLineEdit* TfrmConfig::numberBox(const QString& name, const QString& hint) {
     auto* box = new QLineEdit(this);
     box->setObjectName(name);

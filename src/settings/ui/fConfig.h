@@ -23,6 +23,9 @@ class TfrmConfig : public QDialog {
 public:
     // connectToDB connects to the database of the settings' data folder after OK has changed it.
     TfrmConfig(TConfig& config, std::function<void()> connectToDB, QWidget* parent = nullptr);
+    // Closing hides the focused box, which then says its editing finished: the checks of a dialog
+    // being destroyed must not run.
+    ~TfrmConfig() override;
 
     QTabWidget* PageControl1;
     QWidget* tsSchedule;

@@ -1,0 +1,61 @@
+#include "reportengine/ShapedTexts.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace reportengine {
+
+namespace {
+constexpr qsizetype kLongestRememberedText = 200;
+constexpr qsizetype kRememberedTextsPerFont = 20000;
+}  // namespace
+
+void ShapedTexts::draw(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
+    if (text.size() > kLongestRememberedText) {
+        painter.drawText(origin, text);
+        return;
+    }
+    PerFont& perFont = forFont(font);
+    auto it = perFont.runs.constFind(text);
+    if (it == perFont.runs.cend()) {
+        if (perFont.runs.size() >= kRememberedTextsPerFont) perFont.runs.clear();
+        it = perFont.runs.insert(text, shape(text, font));
+    }
+    for (const QGlyphRun& run : *it) painter.drawGlyphRun(origin, run);
+}
+
+ShapedTexts::PerFont& ShapedTexts::forFont(const QFont& font) {
+    if (m_last && font.isCopyOf(m_last->font)) return *m_last;
+    for (const auto& known : m_fonts) {
+        if (font.isCopyOf(known->font) || font == known->font) {
+            m_last = known.get();
+            return *m_last;
+        }
+    }
+    m_fonts.push_back(std::make_unique<PerFont>(PerFont{font, {}}));
+    m_last = m_fonts.back().get();
+    return *m_last;
+}
+
+// The glyphs as drawText would lay them out on one line, moved so that the baseline is at 0.
+ShapedTexts::Runs ShapedTexts::shape(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return {};
+    Runs runs = layout.glyphRuns();
+    const QPointF toBaseline(0.0, -line.ascent());
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions) p += toBaseline;
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+}  // namespace reportengine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace reportengine {
+
+// Texts shaped into glyphs once and drawn from then on: a report repeats the same dates, names
+// and figures on every page, and shaping a text costs more than drawing it. One per painting run
+// (the pages of one print or export).
+class ShapedTexts {
+public:
+    // Draws the text with its baseline starting at `origin`, as QPainter::drawText does.
+    void draw(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font);
+
+private:
+    using Runs = QList<QGlyphRun>;
+    struct PerFont {
+        QFont font;
+        QHash<QString, Runs> runs;
+    };
+    PerFont& forFont(const QFont& font);
+    static Runs shape(const QString& text, const QFont& font);
+
+    std::vector<std::unique_ptr<PerFont>> m_fonts;
+    PerFont* m_last = nullptr;
+};
+
+}  // namespace reportengine
