@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
+#include "data/DayCount.h"
 
 namespace {
 class QueryTest : public DataTest {
@@ -103,5 +104,20 @@ TEST_F(QueryTest, ReportsTheKindOfEachColumn) {
     q().SetSQL("SELECT COUNT(*) FROM employees");
     q().Open();
     EXPECT_EQ(q().FieldKind(0), ColumnKind::Unknown);
+    q().Close();
+}
+
+TEST_F(QueryTest, WallClockValuesReadAsStored) {
+    exec("UPDATE employees SET time_left=" + QString::number(DateToDays(QDate(2026, 3, 29)) + TimeToDays(QTime(2, 30)), 'f', 10) +
+         ", date_back='2026-03-10T17:45:00', comment=NULL WHERE id=1");
+    q().SetSQL("SELECT time_left, date_back, comment FROM employees WHERE id=1");
+    q().Open();
+    const QDateTime number = q().AsWallClock(0);
+    const QDateTime text = q().AsWallClock(1);
+    EXPECT_EQ(number.date(), QDate(2026, 3, 29));
+    EXPECT_EQ(number.time(), QTime(2, 30));
+    EXPECT_EQ(text.date(), QDate(2026, 3, 10));
+    EXPECT_EQ(text.time(), QTime(17, 45));
+    EXPECT_FALSE(q().AsWallClock(2).isValid());
     q().Close();
 }
