@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -102,14 +103,22 @@ void BM_RunTimeAuditReport(benchmark::State& state) {
     const QString pdf = database.folder.filePath("Time Audit.pdf");
     TReportBinding binding(*database.dm);
     size_t pages = 0;
+    double preparing = 0, writing = 0;
+    QElapsedTimer clock;
     for (auto _ : state) {
+        clock.start();
         const QString filter = binding.BuildReportFilter(file, QDate(2000, 1, 1), QDate(2026, 3, 10), {});
         binding.InitializeReport(file, filter, {});
         binding.frxReport1.prepare();
+        preparing += double(clock.restart());
         reportengine::exportPdf(binding.frxReport1.prepared(), pdf);
+        writing += double(clock.elapsed());
         pages = binding.frxReport1.prepared().pages.size();
         binding.FinishRun();
     }
+    // Where the time goes: the query and the pages, then the PDF (milliseconds per run).
+    state.counters["prepare_ms"] = benchmark::Counter(preparing, benchmark::Counter::kAvgIterations);
+    state.counters["pdf_ms"] = benchmark::Counter(writing, benchmark::Counter::kAvgIterations);
     state.counters["pages"] = double(pages);
     state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
     state.SetComplexityN(state.range(0));

@@ -36,9 +36,19 @@ struct TextState {
     bool valid = false;
 };
 
+// Texts drawn through `shaped` are gathered and drawn together before anything else is drawn or
+// the pen changes.
+void drawGathered(QPainter& painter, ShapedTexts* shaped) {
+    if (shaped) shaped->drawGathered(painter);
+}
+
 void paintText(QPainter& painter, const Primitive& p, TextState& state, ShapedTexts* shaped) {
-    if (p.fill.isValid()) painter.fillRect(p.rect, p.fill);
+    if (p.fill.isValid()) {
+        drawGathered(painter, shaped);
+        painter.fillRect(p.rect, p.fill);
+    }
     if (!p.richText.isEmpty()) {
+        drawGathered(painter, shaped);
         paintRichText(painter, p);
         state.valid = false;
     }
@@ -49,17 +59,19 @@ void paintText(QPainter& painter, const Primitive& p, TextState& state, ShapedTe
         }
         if (!state.valid || painter.pen().color() != p.textColor || painter.pen().style() != Qt::SolidLine ||
             painter.pen().widthF() != 0.0) {
+            drawGathered(painter, shaped);
             painter.setPen(QPen(p.textColor, 0.0));
         }
         state.valid = true;
         for (const auto& line : p.lines) {
             if (shaped)
-                shaped->draw(painter, line.origin, line.text, p.font);
+                shaped->gather(painter, line.origin, line.text, p.font);
             else
                 painter.drawText(line.origin, line.text);
         }
     }
     if (p.frameSides != 0) {
+        drawGathered(painter, shaped);
         paintFrame(painter, p);
         state.valid = false;
     }
@@ -85,7 +97,10 @@ void paintPage(QPainter& painter, const PreparedPage& page, ShapedTexts* shaped)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     TextState state;
     for (const auto& p : page.primitives) {
-        if (p.kind != Primitive::Kind::Text) state.valid = false;
+        if (p.kind != Primitive::Kind::Text) {
+            drawGathered(painter, shaped);
+            state.valid = false;
+        }
         switch (p.kind) {
             case Primitive::Kind::Text: paintText(painter, p, state, shaped); break;
             case Primitive::Kind::Line:
@@ -100,6 +115,7 @@ void paintPage(QPainter& painter, const PreparedPage& page, ShapedTexts* shaped)
                 break;
         }
     }
+    drawGathered(painter, shaped);
     painter.restore();
 }
 

@@ -852,6 +852,11 @@ void Paginator::startPage(bool first) {
                               .arg(QString::number(m_report.maxPages()), m_placing));
     PreparedPage page;
     page.size = QSizeF(m_page->paperWidth * kUnitsPerMm, m_page->paperHeight * kUnitsPerMm);
+    if (!m_out.pages.empty()) {
+        // Pages of a report hold about as much as the one before: room once instead of growing.
+        page.primitives.reserve(m_out.pages.back().primitives.size());
+        page.bands.reserve(m_out.pages.back().bands.size());
+    }
     m_out.pages.push_back(std::move(page));
     m_pageOpen = true;
     ++m_pageNo;
@@ -947,22 +952,23 @@ void Paginator::resolvePending() {
 }
 
 QVariant Paginator::field(const QString& dataset, const QString& fieldName) {
-    DataSource* src = m_report.dataSource(dataset);
+    auto ref = m_fieldRefs.find({dataset, fieldName});
+    if (ref == m_fieldRefs.end())
+        ref = m_fieldRefs.insert({dataset, fieldName}, FieldRef{m_report.dataSource(dataset), fieldName.toLower(), {}});
+    DataSource* src = ref->source;
     if (!src) {
         // Fields of a source the program does not provide read as empty; the report says which.
         noteMissingSource(dataset);
         return {};
     }
     if (const HeldRow* held = m_heldRows.value(src, nullptr)) {
-        const auto it = held->constFind(fieldName.toLower());
+        const auto it = held->constFind(ref->lowerName);
         if (it == held->cend()) throw ReportError(QStringLiteral("Unknown field %1.\"%2\"").arg(dataset, fieldName));
         return *it;
     }
     if (src->eof()) return {};
-    const QString key = dataset.toLower() + QChar(0x1F) + fieldName.toLower();
-    auto known = m_knownFields.constFind(key);
-    if (known == m_knownFields.constEnd()) known = m_knownFields.insert(key, src->hasField(fieldName));
-    if (!*known) throw ReportError(QStringLiteral("Unknown field %1.\"%2\"").arg(dataset, fieldName));
+    if (!ref->known) ref->known = src->hasField(fieldName);
+    if (!*ref->known) throw ReportError(QStringLiteral("Unknown field %1.\"%2\"").arg(dataset, fieldName));
     return src->value(fieldName);
 }
 

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "reportengine/Expression.h"
@@ -168,7 +170,14 @@ private:
 
     QHash<QString, std::shared_ptr<Expression>> m_variableExpressions;
     QSet<QString> m_variablesInUse;
-    QHash<QString, bool> m_knownFields;
+    // Each field as the template writes it, looked up once: its source and whether the source
+    // has it (known once the source has had a row).
+    struct FieldRef {
+        DataSource* source = nullptr;
+        QString lowerName;
+        std::optional<bool> known;
+    };
+    QHash<std::pair<QString, QString>, FieldRef> m_fieldRefs;
     std::vector<std::pair<int, int>> m_pending;
 
     int m_rowsDone = 0;

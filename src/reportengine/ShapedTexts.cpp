@@ -1,6 +1,7 @@
 #include "reportengine/ShapedTexts.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -11,10 +12,10 @@ constexpr qsizetype kLongestRememberedText = 200;
 constexpr qsizetype kRememberedTextsPerFont = 20000;
 }  // namespace
 
-void ShapedTexts::draw(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
+const ShapedTexts::Runs& ShapedTexts::runsOf(const QString& text, const QFont& font) {
     if (text.size() > kLongestRememberedText) {
-        painter.drawText(origin, text);
-        return;
+        m_unremembered = shape(text, font);
+        return m_unremembered;
     }
     PerFont& perFont = forFont(font);
     auto it = perFont.runs.constFind(text);
@@ -22,7 +23,38 @@ void ShapedTexts::draw(QPainter& painter, const QPointF& origin, const QString& 
         if (perFont.runs.size() >= kRememberedTextsPerFont) perFont.runs.clear();
         it = perFont.runs.insert(text, shape(text, font));
     }
-    for (const QGlyphRun& run : *it) painter.drawGlyphRun(origin, run);
+    return *it;
+}
+
+void ShapedTexts::draw(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
+    for (const QGlyphRun& run : runsOf(text, font)) painter.drawGlyphRun(origin, run);
+}
+
+void ShapedTexts::gather(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
+    for (const QGlyphRun& run : runsOf(text, font)) {
+        if (run.flags() != QGlyphRun::GlyphRunFlags()) {
+            painter.drawGlyphRun(origin, run);
+            continue;
+        }
+        const QRawFont face = run.rawFont();
+        auto it = std::find_if(m_gathered.begin(), m_gathered.end(), [&](const Gathered& g) { return g.font == face; });
+        if (it == m_gathered.end()) it = m_gathered.insert(m_gathered.end(), Gathered{face, {}, {}});
+        it->glyphs += run.glyphIndexes();
+        for (const QPointF& p : run.positions()) it->positions.append(p + origin);
+    }
+}
+
+void ShapedTexts::drawGathered(QPainter& painter) {
+    for (Gathered& g : m_gathered) {
+        if (g.glyphs.isEmpty()) continue;
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes(g.glyphs);
+        run.setPositions(g.positions);
+        painter.drawGlyphRun(QPointF(0.0, 0.0), run);
+        g.glyphs.clear();
+        g.positions.clear();
+    }
 }
 
 ShapedTexts::PerFont& ShapedTexts::forFont(const QFont& font) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -20,9 +21,22 @@ class ShapedTexts {
 public:
     // Draws the text with its baseline starting at `origin`, as QPainter::drawText does.
     void draw(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font);
+    // Keeps the text's glyphs to be drawn with others in the same pen: one drawing call per font
+    // face instead of one per text, which printers and PDF files pay for each.
+    // Underlined or struck-out glyphs are drawn at once, as their lines belong to their own run.
+    void gather(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font);
+    void drawGathered(QPainter& painter);
 
 private:
     using Runs = QList<QGlyphRun>;
+    const Runs& runsOf(const QString& text, const QFont& font);
+    struct Gathered {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Gathered> m_gathered;
+    Runs m_unremembered;
     struct PerFont {
         QFont font;
         QHash<QString, Runs> runs;

@@ -27,7 +27,11 @@ QDateTime DateTimeArgument(const QVariantList& Params, const QString& Function) 
 // The first argument as the user's regional settings write it, read back as a number; 0 when it is
 // none (a null field included).
 double NumberArgument(const QVariantList& Params) {
-    return TextToFloatOrZero(values::toText(Params.value(0), QLocale()));
+    const QVariant value = Params.value(0);
+    // A number's text has 15 significant digits: reading it back is rounding to them.
+    if (value.typeId() == QMetaType::Double && std::isfinite(value.toDouble()))
+        return QByteArray::number(value.toDouble(), 'g', 15).toDouble();
+    return TextToFloatOrZero(values::toText(value, QLocale()));
 }
 
 bool IsBlankOrControl(QChar c) { return c.unicode() < 33; }

@@ -39,13 +39,15 @@ int inkPixels(const QImage& image) {
 
 }  // namespace
 
-TEST(ShapedTexts, DrawTheSameAsDrawingEachTextAfreshAlsoWhenRepeated) {
+TEST(ShapedTexts, DrawTheSameAsDrawingEachTextAfreshAlsoWhenRepeatedOrGathered) {
     const QString objects =
         memo("Left", 0, 0, 300, 24, "Monday 02/03/2026  08:15 – 12:30", R"(Font.Height="-13")") +
         memo("Right", 300, 0, 200, 24, "Größe 1.234,50 €", R"(Font.Height="-16" Font.Style="1" HAlign="haRight")") +
         memo("Centre", 0, 30, 500, 40, "fi ffl AVA Wo – centred, in italics",
              R"(Font.Height="-20" Font.Style="2" HAlign="haCenter" VAlign="vaCenter")") +
-        memo("Wrapped", 520, 0, 120, 80, "A longer comment that wraps over several lines", R"(Font.Height="-12")");
+        memo("Wrapped", 520, 0, 120, 80, "A longer comment that wraps over several lines", R"(Font.Height="-12")") +
+        memo("Underlined", 0, 72, 250, 18, "Underlined total", R"(Font.Height="-13" Font.Style="4")") +
+        memo("Struck", 260, 72, 250, 18, "Struck out in red", R"(Font.Height="-13" Font.Style="8" Font.Color="255")");
     Report report;
     report.loadFromXml(fixtures::report(band("TfrxReportTitle", "Title", 0, 90, objects)));
     ASSERT_TRUE(report.prepare());
