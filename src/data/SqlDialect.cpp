@@ -180,12 +180,26 @@ int RunLength(const QString& pattern, qsizetype i) {
 
 QString Padded(int value, int width) { return QString::number(value).rightJustified(width, u'0'); }
 
+void DeletePattern(void* pattern) { delete static_cast<QString*>(pattern); }
+
+// The pattern argument, converted once per statement: it is the same for every row.
+const QString& PatternArgument(sqlite3_context* context, sqlite3_value* argument) {
+    if (auto* known = static_cast<QString*>(sqlite3_get_auxdata(context, 1))) return *known;
+    auto* pattern = new QString(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argument))));
+    sqlite3_set_auxdata(context, 1, pattern, &DeletePattern);
+    if (auto* kept = static_cast<QString*>(sqlite3_get_auxdata(context, 1))) return *kept;
+    // Not kept (out of memory): this row's copy lives until the row is done.
+    static thread_local QString lastPattern;
+    lastPattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argument)));
+    return lastPattern;
+}
+
 void FormatFunction(sqlite3_context* context, int, sqlite3_value** args) {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(args[1])));
+    const QString& pattern = PatternArgument(context, args[1]);
     double days = 0;
     if (sqlite3_value_numeric_type(args[0]) == SQLITE_INTEGER || sqlite3_value_numeric_type(args[0]) == SQLITE_FLOAT) {
         days = sqlite3_value_double(args[0]);

@@ -296,6 +296,16 @@ bool aggregateKind(const QString& name, Aggregate::Kind* kind) {
     return true;
 }
 
+bool hasText(const QVariant& v) {
+    if (values::isNumeric(v)) return true;
+    switch (v.typeId()) {
+        case QMetaType::QDate: return v.toDate().isValid();
+        case QMetaType::QTime: return v.toTime().isValid();
+        case QMetaType::QDateTime: return v.toDateTime().isValid();
+        default: return false;
+    }
+}
+
 // Compares two values: numbers and dates by value, texts by text; a text that reads as a number
 // compares as one against a number. Integers compare exactly.
 int compareValues(const QVariant& a, const QVariant& b) {
@@ -314,6 +324,10 @@ int compareValues(const QVariant& a, const QVariant& b) {
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     if (aText || bText) {
+        // The usual test for a missing value, <field> = '': a number or a valid date always has a
+        // text, so there is nothing to write out to know that it is not empty.
+        const QVariant& other = aText ? b : a;
+        if ((aText ? a : b).toString().isEmpty() && hasText(other)) return aText ? -1 : 1;
         bool ok = false;
         (aText ? a : b).toString().trimmed().toDouble(&ok);
         if (!ok) {

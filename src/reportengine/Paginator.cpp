@@ -395,10 +395,10 @@ void Paginator::reportProgress() {
     if (m_progress && !m_progress(m_rowsDone, m_rowsExpected, int(m_out.pages.size()))) throw Cancelled{};
 }
 
-Paginator::HeldRow Paginator::holdRow(DataSource* src) const {
-    HeldRow row;
-    for (const QString& name : src->fieldNames()) row.insert(name.toLower(), src->value(name));
-    return row;
+void Paginator::holdRow(DataSource* src, HeldFields& fields, HeldRow& row) const {
+    if (fields.empty())
+        for (const QString& name : src->fieldNames()) fields.emplace_back(name, name.toLower());
+    for (const auto& [name, lowered] : fields) row[lowered] = src->value(name);
 }
 
 void Paginator::renderFooter(const Band& footer, DataSource* src, const HeldRow& row) {
@@ -445,6 +445,7 @@ void Paginator::runData(DataNode& node) {
     const bool holdsRows = src && (node.footer || std::any_of(node.groupFooters.begin(), node.groupFooters.end(),
                                                               [](const Band* f) { return f != nullptr; }));
     HeldRow last;
+    HeldFields heldFields;
     const int savedLine = m_line;
     m_line = 0;
     resetAggregates(&band);
@@ -481,7 +482,7 @@ void Paginator::runData(DataNode& node) {
         for (DataNode* child : node.children) runData(*child);
         if (band.keepTogether) endKeep();
         tick(isRoot);
-        if (holdsRows) last = holdRow(src);
+        if (holdsRows) holdRow(src, heldFields, last);
         advance();
         if (keepFooter && !atEnd()) endKeep();
     }
@@ -557,6 +558,18 @@ QString Paginator::evaluateText(const ReportObject& o, QStringList* pieces) {
     });
 }
 
+// The same text as an earlier object's, if there was one, so the prepared pages keep one copy of
+// the dates, names and figures they repeat.
+QString Paginator::shared(const QString& text) {
+    constexpr qsizetype kLongestShared = 80;
+    constexpr qsizetype kSharedTexts = 50000;
+    if (text.isEmpty() || text.size() > kLongestShared) return text;
+    if (const auto it = m_sharedTexts.constFind(text); it != m_sharedTexts.cend()) return *it;
+    if (m_sharedTexts.size() >= kSharedTexts) m_sharedTexts.clear();
+    m_sharedTexts.insert(text);
+    return text;
+}
+
 Paginator::TextItem Paginator::placedAt(const ReportObject& object, const QRectF& rect) {
     TextItem item;
     item.object = &object;
@@ -570,7 +583,7 @@ Paginator::BandOutput Paginator::render(const Band& band) {
     auto addText = [&](const ReportObject& o, const QRectF& rect, bool canStretch) {
         TextItem item = placedAt(o, rect);
         const ObjectLook look = o.look();
-        item.text = evaluateText(o, &item.pieces);
+        item.text = shared(evaluateText(o, &item.pieces));
         const double width = rect.width() - 2.0 * o.gapX;
         item.stretches = canStretch;
         if (o.allowHtml && hasFormattingTags(item.text)) {

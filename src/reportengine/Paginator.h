@@ -82,7 +82,9 @@ private:
     void accumulate(const Band& band, BandOutput& out);
     void tick(bool masterRow);
     void reportProgress();
-    HeldRow holdRow(DataSource* src) const;
+    // The source's fields by name as asked and in lower case, read once per run over the source.
+    using HeldFields = std::vector<std::pair<QString, QString>>;
+    void holdRow(DataSource* src, HeldFields& fields, HeldRow& row) const;
     void renderFooter(const Band& footer, DataSource* src, const HeldRow& row);
 
     BandOutput render(const Band& band);
@@ -101,6 +103,7 @@ private:
         double grow = 0.0;
         bool stretches = false;
     };
+    QString shared(const QString& text);
     static TextItem placedAt(const ReportObject& object, const QRectF& rect);
     void addObject(const TextItem& item, BandOutput& out);
     void addCheckBox(const ReportObject& object, const QRectF& rect, BandOutput& out);
@@ -178,6 +181,7 @@ private:
         std::optional<bool> known;
     };
     QHash<std::pair<QString, QString>, FieldRef> m_fieldRefs;
+    QSet<QString> m_sharedTexts;
     std::vector<std::pair<int, int>> m_pending;
 
     int m_rowsDone = 0;

@@ -41,7 +41,9 @@ QStringList TextLayout::breakLines(const QString& text, const QFont& font, doubl
         normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
-    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
+    // A text of one paragraph stays the same string, shared with the line that shows it.
+    const QStringList paragraphs = normalized.contains(QLatin1Char('\n')) ? normalized.split(QLatin1Char('\n'))
+                                                                          : QStringList{normalized};
     for (const QString& paragraph : paragraphs) {
         if (!wordWrap || measure.advance(paragraph) <= width) {
             lines << paragraph;

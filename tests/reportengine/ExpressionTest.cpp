@@ -103,6 +103,15 @@ TEST(Expression, EvaluatesTableOfExpressions) {
         {"Greeting + ', ' + <greeting>", "Hello, Hello"},
         {"IIF(<d.\"n\"> > 5, 'big', 'small')", "big"},
         {"iif(<d.\"empty\"> = '', 'none', 'some')", "none"},
+        // the empty text against values that have a text and values that have none
+        {"IIF(<d.\"when\"> = '', 'none', 'some')", "some"},
+        {"IIF('' = <d.\"when\">, 'none', 'some')", "some"},
+        {"IIF(<d.\"amount\"> <> '', 'some', 'none')", "some"},
+        {"IIF(0 > '', 'after', 'not after')", "after"},
+        {"IIF('' < 0, 'before', 'not before')", "before"},
+        {"IIF(<d.\"n\"> = '', 'none', 'some')", "some"},
+        {"IIF(<d.\"name\"> = '', 'none', 'some')", "some"},
+        {"IIF(<d.\"empty\"> <> '', 'some', 'none')", "none"},
         {"<d.\"empty\"> + 'x'", "x"},
     };
     for (const auto& c : cases) {
