@@ -1,7 +1,9 @@
 #include "reports/ReportFunctions.h"
 
 #include <QLocale>
+#include <QHash>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "reportengine/ReportError.h"
@@ -35,6 +37,31 @@ double NumberArgument(const QVariantList& Params) {
 }
 
 bool IsBlankOrControl(QChar c) { return c.unicode() < 33; }
+
+// Texts a function already wrote, for the locale and format they were written in: a report writes
+// the same days, times and figures on many rows, and writing one costs more than finding it.
+class WrittenTexts {
+public:
+    template <typename Write>
+    QString Get(const QLocale& Locale, const QString& Format, qint64 Key, Write WriteText) {
+        if (Locale != m_locale || Format != m_format) {
+            m_texts.clear();
+            m_locale = Locale;
+            m_format = Format;
+        }
+        if (const auto it = m_texts.constFind(Key); it != m_texts.cend()) return *it;
+        if (m_texts.size() >= kRemembered) m_texts.clear();
+        return *m_texts.insert(Key, WriteText());
+    }
+
+private:
+    static constexpr qsizetype kRemembered = 4096;
+    QLocale m_locale;
+    QString m_format;
+    QHash<qint64, QString> m_texts;
+};
+
+qint64 KeyOf(double Value) { return std::bit_cast<qint64>(Value); }
 
 }  // namespace
 
@@ -81,15 +108,34 @@ QString FormatDecimal(double Amount) { return values::formatFloat(QStringLiteral
 QVariant frxReport1UserFunction(const QString& MethodName, const QVariantList& Params) {
     const auto is = [&](const char* name) { return MethodName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     const QLocale locale;
-    if (is("FORMATTIME"))
-        return locale.toString(DateTimeArgument(Params, MethodName).time(), locale.timeFormat(QLocale::ShortFormat));
-    if (is("FORMATDATE"))
-        return locale.toString(DateTimeArgument(Params, MethodName).date(), TConfig::ShortDateFormat());
-    if (is("FORMATCURR")) return FormatCurrency(NumberArgument(Params));
-    if (is("FORMATDEC")) return FormatDecimal(NumberArgument(Params));
+    if (is("FORMATTIME")) {
+        static thread_local WrittenTexts times;
+        const QTime time = DateTimeArgument(Params, MethodName).time();
+        return times.Get(locale, QString(), time.msecsSinceStartOfDay(),
+                         [&] { return locale.toString(time, locale.timeFormat(QLocale::ShortFormat)); });
+    }
+    if (is("FORMATDATE")) {
+        static thread_local WrittenTexts dates;
+        const QDate date = DateTimeArgument(Params, MethodName).date();
+        const QString format = TConfig::ShortDateFormat();
+        return dates.Get(locale, format, date.toJulianDay(), [&] { return locale.toString(date, format); });
+    }
+    if (is("FORMATCURR")) {
+        static thread_local WrittenTexts amounts;
+        const double amount = NumberArgument(Params);
+        return amounts.Get(locale, QString(), KeyOf(amount), [&] { return FormatCurrency(amount); });
+    }
+    if (is("FORMATDEC")) {
+        static thread_local WrittenTexts numbers;
+        const double number = NumberArgument(Params);
+        return numbers.Get(locale, QString(), KeyOf(number), [&] { return FormatDecimal(number); });
+    }
     if (is("FIRSTWORD")) return FirstWord(values::toText(Params.value(0), locale));
     if (is("HLTRIM")) return HLTrim(values::toText(Params.value(0), locale), values::toBool(Params.value(1)));
-    if (is("WEEKDAYNAME"))
-        return locale.dayName(DateTimeArgument(Params, MethodName).date().dayOfWeek(), QLocale::LongFormat);
+    if (is("WEEKDAYNAME")) {
+        static thread_local WrittenTexts days;
+        const int day = DateTimeArgument(Params, MethodName).date().dayOfWeek();
+        return days.Get(locale, QString(), day, [&] { return locale.dayName(day, QLocale::LongFormat); });
+    }
     return QString();
 }

@@ -123,7 +123,12 @@ TEST_F(ReportFunctionsTest, DatesAndTimesInTheUsersFormats) {
     EXPECT_EQ(call("WeekDayName", {moment}), "Sunday");
     use(QLocale::German, QLocale::Germany);
     EXPECT_EQ(call("WEEKDAYNAME", {QDate(2026, 3, 16)}), "Montag");
+    EXPECT_EQ(call("WeekDayName", {moment}), "Sonntag") << "the same day again, in the new locale";
     EXPECT_EQ(call("FORMATTIME", {moment}), "14:05");
+    TConfig::SetShortDateFormat("yyyy-MM-dd");
+    EXPECT_EQ(call("FORMATDATE", {moment}), "2026-03-15") << "the same date again, in the new format";
+    use(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(call("FORMATTIME", {moment}), "2:05 PM") << "the same time again, in the new locale";
 }
 
 TEST_F(ReportFunctionsTest, ANonDateStopsTheRunWithAnError) {
