@@ -47,7 +47,7 @@ void paintText(QPainter& painter, const Primitive& p, TextState& state, ShapedTe
         drawGathered(painter, shaped);
         painter.fillRect(p.rect, p.fill);
     }
-    if (!p.richText.isEmpty()) {
+    if (!p.tagged->text.isEmpty()) {
         drawGathered(painter, shaped);
         paintRichText(painter, p);
         state.valid = false;

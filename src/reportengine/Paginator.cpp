@@ -18,7 +18,7 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 void translate(Primitive& p, double dy, double dx = 0.0) {
     p.rect.translate(dx, dy);
-    p.richOrigin += QPointF(dx, dy);
+    if (p.tagged) p.tagged.edit().origin += QPointF(dx, dy);
     for (auto& line : p.lines) line.origin += QPointF(dx, dy);
 }
 
@@ -28,13 +28,14 @@ constexpr int kMaxChildChain = 64;
 // A formatted text starts at the box's gaps; centred or bottom-aligned ones move down by the room
 // their lines leave.
 void placeRichText(Primitive& p, const QString& rich, const ReportObject& o) {
-    p.richText = rich;
-    p.richWidth = std::max(0.0, p.rect.width() - 2.0 * o.gapX);
-    const double textHeight = richTextHeight(rich, p.font, p.richWidth);
+    TaggedText& tagged = p.tagged.edit();
+    tagged.text = rich;
+    tagged.width = std::max(0.0, p.rect.width() - 2.0 * o.gapX);
+    const double textHeight = richTextHeight(rich, p.font, tagged.width);
     double y = p.rect.top() + o.gapY;
     if (o.vAlign == VAlign::Center) y = p.rect.top() + (p.rect.height() - textHeight) / 2.0;
     if (o.vAlign == VAlign::Bottom) y = p.rect.bottom() - o.gapY - textHeight;
-    p.richOrigin = QPointF(p.rect.left() + o.gapX, y);
+    tagged.origin = QPointF(p.rect.left() + o.gapX, y);
     p.lines.clear();
 }
 
@@ -668,8 +669,7 @@ void Paginator::addObject(const TextItem& item, BandOutput& out) {
                 p.lines = m_layout.place(item.lines, look.font, box, item.stretches);
             }
             if (o.compiledText && o.compiledText->usesTotalPages()) {
-                p.pending = &o;
-                p.pendingPieces = item.pieces;
+                p.pending.edit() = PendingText{&o, item.pieces};
             }
             break;
         }
@@ -811,7 +811,7 @@ Paginator::BandOutput Paginator::splitOff(BandOutput& out, double room) {
         if (bottom <= room + kEpsilon) {
             piece.prims.push_back(std::move(p));
         } else if (top >= room - kEpsilon || p.kind == Primitive::Kind::Ellipse || p.kind == Primitive::Kind::Image ||
-                   p.kind == Primitive::Kind::RoundRect || !p.richText.isEmpty()) {
+                   p.kind == Primitive::Kind::RoundRect || !p.tagged->text.isEmpty()) {
             rest.push_back(std::move(p));
         } else {
             Primitive head = p;
@@ -821,7 +821,7 @@ Paginator::BandOutput Paginator::splitOff(BandOutput& out, double room) {
             p.frameSides &= ~Frame::Top;
             p.continued = true;
             head.lines.clear();
-            std::vector<TextLine> tail;
+            TextLines tail;
             const double descent =
                 p.kind == Primitive::Kind::Text ? m_layout.lineHeight(p.font, 0.0) - m_layout.ascent(p.font) : 0.0;
             for (auto& line : p.lines)
@@ -866,9 +866,11 @@ void Paginator::startPage(bool first) {
     PreparedPage page;
     page.size = QSizeF(m_page->paperWidth * kUnitsPerMm, m_page->paperHeight * kUnitsPerMm);
     if (!m_out.pages.empty()) {
-        // Pages of a report hold about as much as the one before: room once instead of growing.
-        page.primitives.reserve(m_out.pages.back().primitives.size());
-        page.bands.reserve(m_out.pages.back().bands.size());
+        // Pages of a report hold about as much as the one before: room once, with a little to
+        // spare, instead of growing to twice as much as needed.
+        const auto roomFor = [](size_t before) { return before + before / 8 + 4; };
+        page.primitives.reserve(roomFor(m_out.pages.back().primitives.size()));
+        page.bands.reserve(roomFor(m_out.pages.back().bands.size()));
     }
     m_out.pages.push_back(std::move(page));
     m_pageOpen = true;
@@ -944,14 +946,14 @@ void Paginator::newPage() {
 void Paginator::resolvePending() {
     for (const auto& [pageIndex, primIndex] : m_pending) {
         Primitive& p = m_out.pages[size_t(pageIndex)].primitives[size_t(primIndex)];
-        const ReportObject& o = *p.pending;
+        const ReportObject& o = *p.pending->object;
         m_pageNo = pageIndex + 1;
         p.text = namingObject(o.name, "text", o.text, [&] {
-            return o.compiledText->completeTotalPages(p.pendingPieces, *this,
+            return o.compiledText->completeTotalPages(p.pending->pieces, *this,
                                                       [&](const QVariant& v) { return formatValue(o, v); });
         });
-        p.pendingPieces.clear();
-        if (!p.richText.isEmpty()) {
+        p.pending.reset();
+        if (!p.tagged->text.isEmpty()) {
             placeRichText(p, richTextFromTags(p.text, o.hAlign), o);
             p.text = plainTextFromTags(p.text);
         } else {
@@ -959,7 +961,6 @@ void Paginator::resolvePending() {
             TextLayout::Box box{p.rect, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
             p.lines = m_layout.place(lines, p.font, box, false);
         }
-        p.pending = nullptr;
     }
     m_pending.clear();
 }

@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <memory>
 #include <vector>
 
 namespace reportengine {
@@ -16,6 +18,53 @@ struct ReportObject;
 struct TextLine {
     QString text;
     QPointF origin;  // left end of the base line
+};
+// Most texts have one line, kept in place rather than in a block of its own.
+using TextLines = QVarLengthArray<TextLine, 1>;
+
+// A part few primitives have, on the heap only where present, so that a page of plain texts stays
+// small. Copied with its owner; reading an absent part gives an empty one.
+template <typename T>
+class RarePart {
+public:
+    RarePart() = default;
+    RarePart(const RarePart& other) : m_part(other.m_part ? std::make_unique<T>(*other.m_part) : nullptr) {}
+    RarePart& operator=(const RarePart& other) {
+        m_part = other.m_part ? std::make_unique<T>(*other.m_part) : nullptr;
+        return *this;
+    }
+    RarePart(RarePart&&) noexcept = default;
+    RarePart& operator=(RarePart&&) noexcept = default;
+
+    explicit operator bool() const { return m_part != nullptr; }
+    const T* operator->() const { return m_part ? m_part.get() : &none(); }
+    T& edit() {
+        if (!m_part) m_part = std::make_unique<T>();
+        return *m_part;
+    }
+    void reset() { m_part.reset(); }
+
+private:
+    static const T& none() {
+        static const T empty{};
+        return empty;
+    }
+    std::unique_ptr<T> m_part;
+};
+
+// A text with formatting tags, drawn as rich text in its box (the primitive's lines stay empty and
+// its text holds it without the tags). origin is where its first line starts.
+struct TaggedText {
+    QString text;
+    QPointF origin;
+    double width = 0.0;
+};
+
+// A text that waits for the page count, with its pieces as far as they could be worked out when
+// it was placed.
+struct PendingText {
+    const ReportObject* object = nullptr;
+    QStringList pieces;
 };
 
 // One drawing primitive of a prepared page, in screen units (96 per inch) from the paper's
@@ -42,21 +91,14 @@ struct Primitive {
     QString text;  // the whole text, for search and the text exports
     QFont font;
     QColor textColor = Qt::black;
-    std::vector<TextLine> lines;
+    TextLines lines;
     int hAlign = 0;  // 0 left, 1 right, 2 centre, as the exports need it
 
     QImage image;
 
-    // A text with formatting tags, drawn as rich text in its box (the lines stay empty); `text`
-    // holds it without the tags. richOrigin is where its first line starts.
-    QString richText;
-    QPointF richOrigin;
-    double richWidth = 0.0;
-
-    // Set while the report is prepared for texts that wait for the page count, with the text's
-    // pieces as far as they could be worked out when it was placed.
-    const ReportObject* pending = nullptr;
-    QStringList pendingPieces;
+    RarePart<TaggedText> tagged;
+    // Set only while the report is prepared.
+    RarePart<PendingText> pending;
 
     // The lower part of a text cut at the end of a page: the same text again, so exports that
     // take whole texts skip it.

@@ -134,9 +134,9 @@ double richTextHeight(const QString& richText, const QFont& font, double width) 
 
 void paintRichText(QPainter& painter, const Primitive& p) {
     QTextDocument doc;
-    layoutDocument(doc, p.richText, p.font, p.richWidth);
+    layoutDocument(doc, p.tagged->text, p.font, p.tagged->width);
     painter.save();
-    painter.translate(p.richOrigin);
+    painter.translate(p.tagged->origin);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, p.textColor);
     doc.documentLayout()->draw(&painter, context);

@@ -91,8 +91,8 @@ double TextLayout::neededHeight(const QStringList& lines, const QFont& font, con
     return double(lines.size()) * lineHeight(font, box.lineSpacing) + 2.0 * box.gapY;
 }
 
-std::vector<TextLine> TextLayout::place(const QStringList& lines, const QFont& font, const Box& box, bool keepAll) {
-    std::vector<TextLine> placed;
+TextLines TextLayout::place(const QStringList& lines, const QFont& font, const Box& box, bool keepAll) {
+    TextLines placed;
     if (lines.isEmpty()) return placed;
     Measure& measure = metrics(font);
     const double step = lineHeight(font, box.lineSpacing);

@@ -30,7 +30,7 @@ public:
     // The height the text needs in a box of that width, gaps included.
     double neededHeight(const QStringList& lines, const QFont& font, const Box& box);
     // Places the lines; lines that do not fit the box are dropped unless `keepAll`.
-    std::vector<TextLine> place(const QStringList& lines, const QFont& font, const Box& box, bool keepAll);
+    TextLines place(const QStringList& lines, const QFont& font, const Box& box, bool keepAll);
     double lineHeight(const QFont& font, double lineSpacing);
     double ascent(const QFont& font);
 

@@ -89,11 +89,11 @@ TEST(DrawnObjects, TextsWithTagsAreDrawnFormattedAndSearchedWithoutTheirTags) {
     for (const char* part :
          {"<b>Bold</b>", "<i>slanted</i>", "<u>under</u>", "<s>struck</s>", "<sub>2</sub>", "<sup>2</sup>",
           "<font color=\"#ff0000\">red</font>", "<font color=\"#0000ff\">blue</font>", "5 &lt; 6 &lt;q&gt;"})
-        EXPECT_TRUE(html.richText.contains(part)) << part << "\n" << html.richText.toStdString();
-    EXPECT_EQ(html.richOrigin, QPointF(kLeft + 2, kTop + 1));
+        EXPECT_TRUE(html.tagged->text.contains(part)) << part << "\n" << html.tagged->text.toStdString();
+    EXPECT_EQ(html.tagged->origin, QPointF(kLeft + 2, kTop + 1));
     // A text that does not allow tags shows them.
     EXPECT_EQ(texts[1]->text, "<b>as written</b>");
-    EXPECT_TRUE(texts[1]->richText.isEmpty());
+    EXPECT_TRUE(texts[1]->tagged->text.isEmpty());
 
     const QImage image = paint(page);
     EXPECT_GT(pixelsOf(image, QRect(int(kLeft), int(kTop), 700, 24), reddish), 10);

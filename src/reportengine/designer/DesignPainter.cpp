@@ -31,7 +31,7 @@ void paintFrame(QPainter& painter, const QRectF& r, const Frame& f) {
 // Lines break exactly where the report will break them. Breaking measures every word, so the lines
 // of a text are kept until its text, font or box changes; most redraws change one object or none.
 struct PlacedText {
-    std::vector<TextLine> lines;  // relative to the box's top-left corner
+    TextLines lines;  // relative to the box's top-left corner
 };
 
 QHash<QString, PlacedText>& placedTexts() {
@@ -39,7 +39,7 @@ QHash<QString, PlacedText>& placedTexts() {
     return cache;
 }
 
-std::vector<TextLine> placedLines(const ReportObject& o, const QRectF& r) {
+TextLines placedLines(const ReportObject& o, const QRectF& r) {
     static TextLayout layout;
     QHash<QString, PlacedText>& cache = placedTexts();
     const QString text = o.effectiveText();
@@ -61,7 +61,7 @@ std::vector<TextLine> placedLines(const ReportObject& o, const QRectF& r) {
         const TextLayout::Box box{box0, o.hAlign, o.vAlign, o.wordWrap, o.gapX, o.gapY, o.lineSpacing};
         it = cache.insert(key, PlacedText{layout.place(lines, o.font, box, false)});
     }
-    std::vector<TextLine> placed = it->lines;
+    TextLines placed = it->lines;
     for (TextLine& line : placed) line.origin += r.topLeft();
     return placed;
 }
