@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -87,8 +88,15 @@ struct ReportDatabase {
     }
 };
 
-ReportDatabase& DatabaseWith(int Intervals) {
+std::map<int, std::unique_ptr<ReportDatabase>>& Databases() {
     static std::map<int, std::unique_ptr<ReportDatabase>> databases;
+    return databases;
+}
+
+ReportDatabase& DatabaseWith(int Intervals) {
+    auto& databases = Databases();
+    // Their connections must close while the application, which keeps the connection list, lives.
+    if (databases.empty()) qAddPostRoutine([] { Databases().clear(); });
     auto& database = databases[Intervals];
     if (!database) database = std::make_unique<ReportDatabase>(Intervals);
     return *database;
