@@ -1,7 +1,7 @@
 // One workstation of the multi-process test: connects to the database file and changes one
 // employee's status many times as a user would: it reads the board, clicks the other status on
 // that employee's row and saves it through the board's own save (the row and its time-audit
-// interval in one transaction).
+// interval in one transaction), clicking again when the board says the database is busy.
 // Usage: tests_data_worker DATABASE EMPLOYEE_ID CHANGES. Exit code 0 when nothing failed; any
 // error is written to stderr.
 //
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "board/BoardStore.h"
+#include "data/Store.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "util/Errors.h"
@@ -40,6 +41,19 @@ void ToggleStatus(TDM& dm, qint64 id) {
     row.DateBack = row.In ? QDate() : QDate::currentDate();
     row.Comment = row.In ? QString() : QStringLiteral("out");
     SaveRowStatus(dm, row, BoardKind::Employees, Layout);
+}
+
+// A save that found the database busy too long says "Try again"; the user clicks again.
+void ToggleStatusUntilSaved(TDM& dm, qint64 id) {
+    constexpr int Attempts = 30;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            ToggleStatus(dm, id);
+            return;
+        } catch (const StoreBusyError&) {
+            if (attempt == Attempts) throw;
+        }
+    }
 }
 
 QString ConnectionStringFor(const char* path) {
@@ -141,7 +155,7 @@ int main(int argc, char** argv) {
         }
         const qint64 id = QByteArray(argv[2]).toLongLong();
         const int changes = QByteArray(argv[3]).toInt();
-        for (int i = 0; i < changes; ++i) ToggleStatus(dm, id);
+        for (int i = 0; i < changes; ++i) ToggleStatusUntilSaved(dm, id);
     } catch (const AppError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
