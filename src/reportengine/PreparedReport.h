@@ -7,7 +7,6 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -19,8 +18,7 @@ struct TextLine {
     QString text;
     QPointF origin;  // left end of the base line
 };
-// Most texts have one line, kept in place rather than in a block of its own.
-using TextLines = QVarLengthArray<TextLine, 1>;
+using TextLines = std::vector<TextLine>;
 
 // A part few primitives have, on the heap only where present, so that a page of plain texts stays
 // small. Copied with its owner; reading an absent part gives an empty one.
