@@ -99,8 +99,10 @@ TextLines TextLayout::place(const QStringList& lines, const QFont& font, const B
     const QRectF& r = box.rect;
     qsizetype count = lines.size();
     if (!keepAll) {
-        const qsizetype fitting = qsizetype((r.height() - 2.0 * box.gapY + box.lineSpacing + 0.5) / step);
-        count = std::max<qsizetype>(1, std::min(count, fitting));
+        // Worked out in floating point: a box of any height, even one no number can count, keeps
+        // every line that fits and at least the first.
+        const double fitting = (r.height() - 2.0 * box.gapY + box.lineSpacing + 0.5) / step;
+        if (fitting < double(count)) count = fitting >= 1.0 ? qsizetype(fitting) : 1;
     }
     const double textHeight = double(count) * step - box.lineSpacing;
     double y = r.top() + box.gapY;
