@@ -107,7 +107,7 @@ void addTickBox(std::vector<Primitive>& out, const QRectF& cell, bool ticked, co
         p.kind = Primitive::Kind::Image;
         const double size = PinSize * scale;
         p.rect = QRectF(cell.center().x() - size / 2, cell.center().y() - size / 2, size, size);
-        p.image = pin;
+        p.image.edit() = pin;
     } else {
         p.kind = Primitive::Kind::RoundRect;
         const double size = EmptyBoxSize * scale;

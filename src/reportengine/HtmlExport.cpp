@@ -81,7 +81,7 @@ QString imageTag(const Primitive& p) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    p.image.save(&buffer, "PNG");
+    p.image->save(&buffer, "PNG");
     return QStringLiteral("<img style=\"left:%1;top:%2;width:%3;height:%4\" src=\"data:image/png;base64,%5\">\n")
         .arg(px(p.rect.x()), px(p.rect.y()), px(p.rect.width()), px(p.rect.height()),
              QString::fromLatin1(png.toBase64()));

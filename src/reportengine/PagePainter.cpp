@@ -111,7 +111,7 @@ void paintPage(QPainter& painter, const PreparedPage& page, ShapedTexts* shaped)
             case Primitive::Kind::RoundRect:
             case Primitive::Kind::Ellipse: paintShape(painter, p); break;
             case Primitive::Kind::Image:
-                if (!p.image.isNull()) painter.drawImage(p.rect, p.image);
+                if (!p.image->isNull()) painter.drawImage(p.rect, *p.image);
                 break;
         }
     }

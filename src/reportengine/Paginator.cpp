@@ -693,7 +693,7 @@ void Paginator::addObject(const TextItem& item, BandOutput& out) {
         case ObjectKind::Picture: {
             if (o.picture.isNull()) return;
             p.kind = Primitive::Kind::Image;
-            p.image = o.picture;
+            p.image.edit() = o.picture;
             QSizeF size = o.stretchPicture ? rect.size() : QSizeF(o.picture.size());
             if (o.stretchPicture && o.keepAspectRatio)
                 size = QSizeF(o.picture.size()).scaled(rect.size(), Qt::KeepAspectRatio);

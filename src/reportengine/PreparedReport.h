@@ -36,6 +36,7 @@ public:
 
     explicit operator bool() const { return m_part != nullptr; }
     const T* operator->() const { return m_part ? m_part.get() : &none(); }
+    const T& operator*() const { return *operator->(); }
     T& edit() {
         if (!m_part) m_part = std::make_unique<T>();
         return *m_part;
@@ -68,7 +69,7 @@ struct PendingText {
 // One drawing primitive of a prepared page, in screen units (96 per inch) from the paper's
 // top-left corner.
 struct Primitive {
-    enum class Kind { Text, Line, Rect, RoundRect, Ellipse, Image };
+    enum class Kind : quint8 { Text, Line, Rect, RoundRect, Ellipse, Image };
 
     Primitive() = default;
     Primitive(const Primitive&) = default;
@@ -77,27 +78,28 @@ struct Primitive {
     Primitive(Primitive&&) noexcept = default;
     Primitive& operator=(Primitive&&) noexcept = default;
 
-    Kind kind = Kind::Text;
+    // A report holds hundreds of thousands of these: the members are ordered and sized to keep
+    // each small.
     QRectF rect;  // a line runs from rect.topLeft() to rect.bottomRight()
     QColor fill;  // invalid: none
     QColor stroke = Qt::black;
+    QColor textColor = Qt::black;
     double strokeWidth = 1.0;
-    Qt::PenStyle strokeStyle = Qt::SolidLine;
-    int frameSides = 0;  // texts: which sides of the rectangle get a frame line
     double radius = 0.0;
 
     QString text;  // the whole text, for search and the text exports
     QFont font;
-    QColor textColor = Qt::black;
     TextLines lines;
-    int hAlign = 0;  // 0 left, 1 right, 2 centre, as the exports need it
 
-    QImage image;
-
+    RarePart<QImage> image;
     RarePart<TaggedText> tagged;
     // Set only while the report is prepared.
     RarePart<PendingText> pending;
 
+    Qt::PenStyle strokeStyle = Qt::SolidLine;
+    Kind kind = Kind::Text;
+    quint8 frameSides = 0;  // texts: which sides of the rectangle get a frame line
+    qint8 hAlign = 0;       // 0 left, 1 right, 2 centre, as the exports need it
     // The lower part of a text cut at the end of a page: the same text again, so exports that
     // take whole texts skip it.
     bool continued = false;
