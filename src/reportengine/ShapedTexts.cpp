@@ -26,10 +26,6 @@ const ShapedTexts::Runs& ShapedTexts::runsOf(const QString& text, const QFont& f
     return *it;
 }
 
-void ShapedTexts::draw(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
-    for (const QGlyphRun& run : runsOf(text, font)) painter.drawGlyphRun(origin, run);
-}
-
 void ShapedTexts::gather(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
     for (const QGlyphRun& run : runsOf(text, font)) {
         if (run.flags() != QGlyphRun::GlyphRunFlags()) {

@@ -19,10 +19,9 @@ namespace reportengine {
 // (the pages of one print or export).
 class ShapedTexts {
 public:
-    // Draws the text with its baseline starting at `origin`, as QPainter::drawText does.
-    void draw(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font);
-    // Keeps the text's glyphs to be drawn with others in the same pen: one drawing call per font
-    // face instead of one per text, which printers and PDF files pay for each.
+    // Keeps the glyphs of the text whose baseline starts at `origin` (as with QPainter::drawText),
+    // to be drawn with others in the same pen: one drawing call per font face instead of one per
+    // text, which printers and PDF files pay for each.
     // Underlined or struck-out glyphs are drawn at once, as their lines belong to their own run.
     void gather(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font);
     void drawGathered(QPainter& painter);

@@ -75,9 +75,9 @@ TEST(ShapedTexts, TellFontsApartThatDrawTheSameText) {
     {
         QPainter painter(&image);
         painter.setFont(small);
-        shaped.draw(painter, QPointF(10, 30), "Same text", small);
-        painter.setFont(large);
-        shaped.draw(painter, QPointF(10, 90), "Same text", large);
+        shaped.gather(painter, QPointF(10, 30), "Same text", small);
+        shaped.gather(painter, QPointF(10, 90), "Same text", large);
+        shaped.drawGathered(painter);
     }
     {
         QPainter painter(&expected);
