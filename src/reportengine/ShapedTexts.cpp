@@ -66,8 +66,7 @@ ShapedTexts::PerFont& ShapedTexts::forFont(const QFont& font) {
     return *m_last;
 }
 
-// The glyphs as drawText would lay them out on one line, moved so that the baseline is at 0.
-ShapedTexts::Runs ShapedTexts::shape(const QString& text, const QFont& font) {
+QList<QGlyphRun> ShapedTexts::shape(const QString& text, const QFont& font) {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

@@ -26,6 +26,9 @@ public:
     void gather(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font);
     void drawGathered(QPainter& painter);
 
+    // The glyphs as drawText would lay the text out on one line, moved so that the baseline is at 0.
+    static QList<QGlyphRun> shape(const QString& text, const QFont& font);
+
 private:
     using Runs = QList<QGlyphRun>;
     const Runs& runsOf(const QString& text, const QFont& font);
@@ -41,7 +44,6 @@ private:
         QHash<QString, Runs> runs;
     };
     PerFont& forFont(const QFont& font);
-    static Runs shape(const QString& text, const QFont& font);
 
     std::vector<std::unique_ptr<PerFont>> m_fonts;
     PerFont* m_last = nullptr;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "reportengine/PdfResources.h"
+#include "reportengine/PreparedReport.h"
+
+namespace reportengine {
+
+// Turns prepared pages into the drawing operators of a PDF page: texts as runs of glyphs placed
+// as the layout placed them, lines, shapes and pictures. One per file, for all its pages: a text
+// drawn again is encoded once.
+class PdfPageContent {
+public:
+    explicit PdfPageContent(PdfResources& resources) : m_resources(resources) {}
+
+    // Empty when the page holds something only the general PDF writer draws (formatted text,
+    // decorated glyphs, a face without TrueType outlines).
+    std::optional<QByteArray> of(const PreparedPage& page);
+
+private:
+    // A text's glyphs in one font, from `offset` to its origin on.
+    struct Piece {
+        int font = 0;
+        double size = 0.0;
+        QPointF offset;
+        QByteArray glyphs;  // the operand of TJ
+    };
+    using Pieces = std::vector<Piece>;
+    struct PerFont {
+        QFont font;
+        QHash<QString, Pieces> texts;
+    };
+
+    bool text(const Primitive& p);
+    bool textLine(const TextLine& line, const QFont& font, const QColor& color);
+    std::optional<Pieces> encode(const QString& text, const QFont& font);
+    const Pieces* piecesOf(const QString& text, const QFont& font);
+    PerFont& forFont(const QFont& font);
+    void shape(const Primitive& p);
+    void frame(const Primitive& p);
+    void image(const Primitive& p);
+    void stroke(const Primitive& p);
+    void endText();
+    void fillColour(const QColor& colour);
+    void strokeColour(const QColor& colour);
+    void number(double value);
+    void point(const QPointF& at);
+    void rectangle(const QRectF& r);
+
+    PdfResources& m_resources;
+    std::vector<std::unique_ptr<PerFont>> m_fonts;
+    PerFont* m_last = nullptr;
+    Pieces m_unremembered;
+
+    // The page being written and the drawing state it has reached.
+    QByteArray m_out;
+    bool m_inText = false;
+    int m_font = -1;
+    double m_size = 0.0;
+    QRgb m_fill = 0, m_stroke = 0;
+    bool m_fillSet = false, m_strokeSet = false;
+    double m_width = -1.0;
+    Qt::PenStyle m_dash = Qt::SolidLine;
+};
+
+}  // namespace reportengine
