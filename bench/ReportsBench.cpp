@@ -113,7 +113,7 @@ void BM_RunTimeAuditReport(benchmark::State& state) {
     size_t pages = 0;
     double preparing = 0, writing = 0;
     QElapsedTimer clock;
-    for (auto _ : state) {
+    const auto run = [&] {
         clock.start();
         const QString filter = binding.BuildReportFilter(file, QDate(2000, 1, 1), QDate(2026, 3, 10), {});
         binding.InitializeReport(file, filter, {});
@@ -123,7 +123,15 @@ void BM_RunTimeAuditReport(benchmark::State& state) {
         writing += double(clock.elapsed());
         pages = binding.frxReport1.prepared().pages.size();
         binding.FinishRun();
-    }
+    };
+    // One untimed run first, at every size. The first run in a process also pays for the memory
+    // the system hands it for the first time (zeroing it; on a virtual machine the host mapping
+    // it), which would otherwise weigh on the large size only: it is timed once, the small one
+    // several times. The first run's figures are kept as first_ms.
+    run();
+    state.counters["first_ms"] = preparing + writing;
+    preparing = writing = 0;
+    for (auto _ : state) run();
     // Where the time goes: the query and the pages, then the PDF (milliseconds per run).
     state.counters["prepare_ms"] = benchmark::Counter(preparing, benchmark::Counter::kAvgIterations);
     state.counters["pdf_ms"] = benchmark::Counter(writing, benchmark::Counter::kAvgIterations);
