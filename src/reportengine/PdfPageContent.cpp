@@ -22,6 +22,7 @@ constexpr double kKappa = 0.5522847498;
 constexpr double kLeastCorrection = 2.0;
 
 void appendNumber(QByteArray& out, double value, int decimals = 2) {
+    if (!std::isfinite(value)) value = 0.0;
     char buffer[64];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) {
@@ -64,6 +65,13 @@ QByteArray dashArray(Qt::PenStyle style, double width) {
     return out + "] 0 d\n";
 }
 
+// Colours that are neither opaque nor absent need the general writer's transparency.
+bool translucent(const QColor& colour) { return colour.isValid() && colour.alpha() > 0 && colour.alpha() < 255; }
+
+bool translucentParts(const Primitive& p) {
+    return translucent(p.fill) || translucent(p.stroke) || (p.kind == Primitive::Kind::Text && translucent(p.textColor));
+}
+
 }  // namespace
 
 std::optional<QByteArray> PdfPageContent::of(const PreparedPage& page) {
@@ -81,6 +89,7 @@ std::optional<QByteArray> PdfPageContent::of(const PreparedPage& page) {
     appendNumber(m_out, page.size.height() * kPointsPerUnit, 4);
     m_out += " cm 0 J 2 j\n";
     for (const Primitive& p : page.primitives) {
+        if (translucentParts(p)) return std::nullopt;
         switch (p.kind) {
             case Primitive::Kind::Text:
                 if (!text(p)) return std::nullopt;

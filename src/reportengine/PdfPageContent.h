@@ -21,7 +21,7 @@ public:
     explicit PdfPageContent(PdfResources& resources) : m_resources(resources) {}
 
     // Empty when the page holds something only the general PDF writer draws (formatted text,
-    // decorated glyphs, a face without TrueType outlines).
+    // decorated glyphs, a face without TrueType outlines, translucent colours).
     std::optional<QByteArray> of(const PreparedPage& page);
 
 private:

@@ -116,6 +116,7 @@ TEST_F(PdfWriterTest, TextsReadBackAsWrittenWithLigaturesAccentsAndFallbackFaces
     }
     const Output fonts = run("pdffonts", {path("texts.pdf")});
     EXPECT_TRUE(fonts.out.contains("CID TrueType")) << fonts.out.toStdString();
+    EXPECT_FALSE(run("pdfinfo", {path("texts.pdf")}).out.contains(QRegularExpression("Producer: +Qt")));
     EXPECT_FALSE(fonts.out.contains(QRegularExpression("Identity-H +no"))) << "every face is embedded";
 }
 
@@ -186,7 +187,7 @@ TEST_F(PdfWriterTest, APictureDrawnOnEveryPageIsStoredOnce) {
 }
 
 // What the file's own drawing does not cover goes through Qt's writer, texts and all.
-TEST_F(PdfWriterTest, UnderlinedTextsFormattedTextsAndFacesWithoutTrueTypeOutlinesStillExport) {
+TEST_F(PdfWriterTest, WhatTheFileCannotDrawItselfGoesThroughQtsWriter) {
     struct Case {
         const char* name;
         Primitive primitive;
@@ -197,8 +198,11 @@ TEST_F(PdfWriterTest, UnderlinedTextsFormattedTextsAndFacesWithoutTrueTypeOutlin
     tagged.lines.clear();
     tagged.text = "Bold move";
     tagged.tagged.edit() = TaggedText{"<b>Bold</b> move", QPointF(40, 30), 300};
+    Primitive faint = text("Faint words", QPointF(40, 40));
+    faint.textColor = QColor(0, 0, 0, 100);
     std::vector<Case> cases{{"underlined", text("Underlined words", QPointF(40, 40), underlined)},
-                            {"formatted", tagged}};
+                            {"formatted", tagged},
+                            {"translucent", faint}};
     const QFont type1 = reportFont("Nimbus Mono PS");
     if (QFontInfo(type1).family() == "Nimbus Mono PS" && !hasTrueTypeOutlines(type1))
         cases.push_back({"type1", text("Typewriter face", QPointF(40, 40), type1)});
@@ -210,6 +214,7 @@ TEST_F(PdfWriterTest, UnderlinedTextsFormattedTextsAndFacesWithoutTrueTypeOutlin
         ASSERT_TRUE(r.ok);
         EXPECT_TRUE(r.out.contains(c.primitive.text)) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("Plain words")) << r.out.toStdString();
+        EXPECT_TRUE(run("pdfinfo", {file}).out.contains(QRegularExpression("Producer: +Qt")));
     }
 }
 
