@@ -39,6 +39,9 @@ void TStore::Attach(sqlite3* Db) {
     // reading an unknown double-quoted name as text stays off, so nothing depends on it.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Reports read the whole time audit; in the default cache of 2 MB a larger file would be read
+    // from disk again on every run. The cache grows only as far as the file is read.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     if (RegisterDialectFunctions(m_db) != SQLITE_OK) Throw();
 }
 
