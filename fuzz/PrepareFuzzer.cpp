@@ -1,4 +1,5 @@
-// Preparing a report from a template over a few rows of data, and the text exports of the pages.
+// Preparing a report from a template over a few rows of data, the text exports of the pages and
+// writing them as PDF.
 #include <QByteArray>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -50,5 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     csvText(report.prepared());
     plainText(report.prepared());
+    if (!report.prepared().pages.empty()) {
+        try {
+            exportPdf(report.prepared(), QStringLiteral("/dev/null"));
+        } catch (const ReportError&) {
+        }
+    }
     return 0;
 }
