@@ -126,10 +126,13 @@ void BM_RunTimeAuditReport(benchmark::State& state) {
     };
     // One untimed run first, at every size. The first run in a process also pays for the memory
     // the system hands it for the first time (zeroing it; on a virtual machine the host mapping
-    // it), which would otherwise weigh on the large size only: it is timed once, the small one
-    // several times. The first run's figures are kept as first_ms.
+    // it) and for reading the database file, which would otherwise weigh on the large size only:
+    // it is timed once, the small one several times. The process's first run of each size is
+    // reported as first_ms.
     run();
-    state.counters["first_ms"] = preparing + writing;
+    static std::map<int, double> firstRuns;
+    firstRuns.try_emplace(int(state.range(0)), preparing + writing);
+    state.counters["first_ms"] = firstRuns[int(state.range(0))];
     preparing = writing = 0;
     for (auto _ : state) run();
     // Where the time goes: the query and the pages, then the PDF (milliseconds per run).
