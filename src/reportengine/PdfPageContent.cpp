@@ -13,8 +13,6 @@ namespace reportengine {
 namespace {
 
 constexpr double kPointsPerUnit = 72.0 / 96.0;
-constexpr qsizetype kLongestRememberedText = 200;
-constexpr qsizetype kRememberedTextsPerFont = 20000;
 // How far a Bézier curve's control points lie along the tangents for a quarter circle.
 constexpr double kKappa = 0.5522847498;
 // Glyph placements closer than this to the layout's (in thousandths of the font size, a few
@@ -78,7 +76,7 @@ std::optional<QByteArray> PdfPageContent::of(const PreparedPage& page) {
     m_out.clear();
     m_inText = false;
     m_font = -1;
-    m_fillSet = m_strokeSet = false;
+    m_fill = m_stroke = Colour{};
     m_width = -1.0;
     m_dash = Qt::SolidLine;
     m_out += "q ";
@@ -129,7 +127,8 @@ bool PdfPageContent::text(const Primitive& p) {
 }
 
 bool PdfPageContent::textLine(const TextLine& line, const QFont& font, const QColor& colour) {
-    const Pieces* pieces = piecesOf(line.text, font);
+    const Pieces* pieces =
+        m_pieces.find(line.text, font, [this](const QString& t, const QFont& f) { return encode(t, f); });
     if (!pieces) return false;
     for (const Piece& piece : *pieces) {
         if (!m_inText) {
@@ -151,37 +150,6 @@ bool PdfPageContent::textLine(const TextLine& line, const QFont& font, const QCo
         m_out += " TJ\n";
     }
     return true;
-}
-
-const PdfPageContent::Pieces* PdfPageContent::piecesOf(const QString& text, const QFont& font) {
-    if (text.size() > kLongestRememberedText) {
-        auto pieces = encode(text, font);
-        if (!pieces) return nullptr;
-        m_unremembered = std::move(*pieces);
-        return &m_unremembered;
-    }
-    PerFont& perFont = forFont(font);
-    auto it = perFont.texts.constFind(text);
-    if (it == perFont.texts.cend()) {
-        auto pieces = encode(text, font);
-        if (!pieces) return nullptr;
-        if (perFont.texts.size() >= kRememberedTextsPerFont) perFont.texts.clear();
-        it = perFont.texts.insert(text, std::move(*pieces));
-    }
-    return &*it;
-}
-
-PdfPageContent::PerFont& PdfPageContent::forFont(const QFont& font) {
-    if (m_last && font.isCopyOf(m_last->font)) return *m_last;
-    for (const auto& known : m_fonts) {
-        if (font.isCopyOf(known->font) || font == known->font) {
-            m_last = known.get();
-            return *m_last;
-        }
-    }
-    m_fonts.push_back(std::make_unique<PerFont>(PerFont{font, {}}));
-    m_last = m_fonts.back().get();
-    return *m_last;
 }
 
 // The glyphs of a text as the layout shapes them; where the layout moves a glyph away from
@@ -324,30 +292,20 @@ void PdfPageContent::endText() {
     m_inText = false;
 }
 
-void PdfPageContent::fillColour(const QColor& colour) {
-    const QRgb rgb = colour.rgb();
-    if (m_fillSet && rgb == m_fill) return;
-    number(qRed(rgb) / 255.0);
-    m_out += ' ';
-    number(qGreen(rgb) / 255.0);
-    m_out += ' ';
-    number(qBlue(rgb) / 255.0);
-    m_out += " rg\n";
-    m_fill = rgb;
-    m_fillSet = true;
-}
+void PdfPageContent::fillColour(const QColor& colour) { setColour(colour, m_fill, " rg\n"); }
 
-void PdfPageContent::strokeColour(const QColor& colour) {
+void PdfPageContent::strokeColour(const QColor& colour) { setColour(colour, m_stroke, " RG\n"); }
+
+void PdfPageContent::setColour(const QColor& colour, Colour& current, const char* op) {
     const QRgb rgb = colour.rgb();
-    if (m_strokeSet && rgb == m_stroke) return;
+    if (current.set && rgb == current.rgb) return;
     number(qRed(rgb) / 255.0);
     m_out += ' ';
     number(qGreen(rgb) / 255.0);
     m_out += ' ';
     number(qBlue(rgb) / 255.0);
-    m_out += " RG\n";
-    m_stroke = rgb;
-    m_strokeSet = true;
+    m_out += op;
+    current = Colour{rgb, true};
 }
 
 void PdfPageContent::number(double value) { appendNumber(m_out, value, 3); }

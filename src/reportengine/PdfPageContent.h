@@ -10,6 +10,7 @@
 
 #include "reportengine/PdfResources.h"
 #include "reportengine/PreparedReport.h"
+#include "reportengine/TextsPerFont.h"
 
 namespace reportengine {
 
@@ -33,16 +34,15 @@ private:
         QByteArray glyphs;  // the operand of TJ
     };
     using Pieces = std::vector<Piece>;
-    struct PerFont {
-        QFont font;
-        QHash<QString, Pieces> texts;
+    // The colour the page's drawing is set to, once it is set.
+    struct Colour {
+        QRgb rgb = 0;
+        bool set = false;
     };
 
     bool text(const Primitive& p);
     bool textLine(const TextLine& line, const QFont& font, const QColor& color);
     std::optional<Pieces> encode(const QString& text, const QFont& font);
-    const Pieces* piecesOf(const QString& text, const QFont& font);
-    PerFont& forFont(const QFont& font);
     void shape(const Primitive& p);
     void frame(const Primitive& p);
     void image(const Primitive& p);
@@ -50,22 +50,20 @@ private:
     void endText();
     void fillColour(const QColor& colour);
     void strokeColour(const QColor& colour);
+    void setColour(const QColor& colour, Colour& current, const char* op);
     void number(double value);
     void point(const QPointF& at);
     void rectangle(const QRectF& r);
 
     PdfResources& m_resources;
-    std::vector<std::unique_ptr<PerFont>> m_fonts;
-    PerFont* m_last = nullptr;
-    Pieces m_unremembered;
+    TextsPerFont<Pieces> m_pieces;
 
     // The page being written and the drawing state it has reached.
     QByteArray m_out;
     bool m_inText = false;
     int m_font = -1;
     double m_size = 0.0;
-    QRgb m_fill = 0, m_stroke = 0;
-    bool m_fillSet = false, m_strokeSet = false;
+    Colour m_fill, m_stroke;
     double m_width = -1.0;
     Qt::PenStyle m_dash = Qt::SolidLine;
 };

@@ -7,23 +7,8 @@
 
 namespace reportengine {
 
-namespace {
-constexpr qsizetype kLongestRememberedText = 200;
-constexpr qsizetype kRememberedTextsPerFont = 20000;
-}  // namespace
-
 const ShapedTexts::Runs& ShapedTexts::runsOf(const QString& text, const QFont& font) {
-    if (text.size() > kLongestRememberedText) {
-        m_unremembered = shape(text, font);
-        return m_unremembered;
-    }
-    PerFont& perFont = forFont(font);
-    auto it = perFont.runs.constFind(text);
-    if (it == perFont.runs.cend()) {
-        if (perFont.runs.size() >= kRememberedTextsPerFont) perFont.runs.clear();
-        it = perFont.runs.insert(text, shape(text, font));
-    }
-    return *it;
+    return *m_runs.find(text, font, [](const QString& t, const QFont& f) { return std::optional<Runs>(shape(t, f)); });
 }
 
 void ShapedTexts::gather(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
@@ -51,19 +36,6 @@ void ShapedTexts::drawGathered(QPainter& painter) {
         g.glyphs.clear();
         g.positions.clear();
     }
-}
-
-ShapedTexts::PerFont& ShapedTexts::forFont(const QFont& font) {
-    if (m_last && font.isCopyOf(m_last->font)) return *m_last;
-    for (const auto& known : m_fonts) {
-        if (font.isCopyOf(known->font) || font == known->font) {
-            m_last = known.get();
-            return *m_last;
-        }
-    }
-    m_fonts.push_back(std::make_unique<PerFont>(PerFont{font, {}}));
-    m_last = m_fonts.back().get();
-    return *m_last;
 }
 
 QList<QGlyphRun> ShapedTexts::shape(const QString& text, const QFont& font) {

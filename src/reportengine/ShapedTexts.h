@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "reportengine/TextsPerFont.h"
+
 class QPainter;
 
 namespace reportengine {
@@ -38,15 +40,7 @@ private:
         QList<QPointF> positions;
     };
     std::vector<Gathered> m_gathered;
-    Runs m_unremembered;
-    struct PerFont {
-        QFont font;
-        QHash<QString, Runs> runs;
-    };
-    PerFont& forFont(const QFont& font);
-
-    std::vector<std::unique_ptr<PerFont>> m_fonts;
-    PerFont* m_last = nullptr;
+    TextsPerFont<Runs> m_runs;
 };
 
 }  // namespace reportengine
