@@ -39,9 +39,7 @@ void TStore::Attach(sqlite3* Db) {
     // reading an unknown double-quoted name as text stays off, so nothing depends on it.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    // Reports read the whole time audit; in the default cache of 2 MB a larger file would be read
-    // from disk again on every run. The cache grows only as far as the file is read.
-    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    m_cacheSized = false;
     if (RegisterDialectFunctions(m_db) != SQLITE_OK) Throw();
 }
 
@@ -195,6 +193,12 @@ bool TStore::HasStatementText(const char* Utf8Tail) {
         }
     }
     return false;
+}
+
+void TStore::KeepLargeReadsInMemory() {
+    if (m_cacheSized) return;
+    ExecRaw("PRAGMA cache_size = -32768");
+    m_cacheSized = true;
 }
 
 sqlite3_stmt* TStore::Acquire(const QString& Sql, bool* HasMoreText) {

@@ -98,6 +98,11 @@ public:
     bool BackOff(int Attempt, qint64 StartedMs) const;
     static qint64 ClockMs();
 
+    // Lets the connection keep up to 32 MB of the file in memory (instead of 2 MB): a report reads
+    // the whole time audit, which a larger file would otherwise read from disk again on every run.
+    // The memory is taken only as far as the file is read. Waits for a lock like any statement.
+    void KeepLargeReadsInMemory();
+
     // Statements for TQuery. Acquire gives a prepared statement of Sql (already translated) and
     // whether text follows it; Release puts it back for the next user of the same text.
     sqlite3_stmt* Acquire(const QString& Sql, bool* HasMoreText);
@@ -118,6 +123,7 @@ private:
 
     sqlite3* m_db = nullptr;
     int m_maxWaitMs = DefaultMaxWaitMs;
+    bool m_cacheSized = false;
     qint64 m_waitStartedMs = 0;
     QHash<QString, sqlite3_stmt*> m_idle;
     QList<QString> m_idleOrder;

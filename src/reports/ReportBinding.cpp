@@ -92,6 +92,7 @@ void TReportBinding::WriteDateRangeVariables(const QDate& DateFrom, const QDate&
 
 void OpenReportQuery(TDM& dm, TQuery& Query) {
     TStore& store = dm.Store();
+    store.KeepLargeReadsInMemory();
     store.ExecRaw("PRAGMA query_only=1");
     try {
         Query.Open();

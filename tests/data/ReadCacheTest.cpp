@@ -25,6 +25,7 @@ TEST_F(ReadCacheTest, ALargeTableReadAgainComesFromMemory) {
         other.exec("INSERT INTO filler (x) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                    "WHERE i < 8000) SELECT printf('%.1000c', 'x') || i FROM n");
     }
+    dm->Store().KeepLargeReadsInMemory();
     const QString whole = "SELECT sum(length(x)) FROM filler";
     EXPECT_GT(pagesReadFromFile(whole), 1000) << "the file holds about 8 MB";
     EXPECT_LT(pagesReadFromFile(whole), 10);
