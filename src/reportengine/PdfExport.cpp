@@ -24,8 +24,7 @@ QPageSize pageSizeOf(const PreparedPage& page) {
 }
 
 // Through Qt's PDF writer, which draws everything the painter can: the way for pages with
-// formatted texts, decorated glyphs, translucent colours or faces that cannot be embedded as
-// TrueType.
+// formatted texts, translucent colours or faces that cannot be embedded as TrueType.
 void exportThroughPainter(const PreparedReport& report, const QString& path, const PdfOptions& options) {
     QPdfWriter writer(path);
     writer.setResolution(options.resolution);

@@ -127,10 +127,10 @@ bool PdfPageContent::text(const Primitive& p) {
 }
 
 bool PdfPageContent::textLine(const TextLine& line, const QFont& font, const QColor& colour) {
-    const Pieces* pieces =
-        m_pieces.find(line.text, font, [this](const QString& t, const QFont& f) { return encode(t, f); });
-    if (!pieces) return false;
-    for (const Piece& piece : *pieces) {
+    const Encoded* encoded =
+        m_encoded.find(line.text, font, [this](const QString& t, const QFont& f) { return encode(t, f); });
+    if (!encoded) return false;
+    for (const Piece& piece : encoded->pieces) {
         if (!m_inText) {
             m_out += "BT\n";
             m_inText = true;
@@ -149,16 +149,24 @@ bool PdfPageContent::textLine(const TextLine& line, const QFont& font, const QCo
         m_out += piece.glyphs;
         m_out += " TJ\n";
     }
+    if (!encoded->bars.empty()) {
+        endText();
+        fillColour(colour);
+        for (const QRectF& bar : encoded->bars) {
+            rectangle(bar.translated(line.origin));
+            m_out += " re f\n";
+        }
+    }
     return true;
 }
 
 // The glyphs of a text as the layout shapes them; where the layout moves a glyph away from
 // where the font's widths would put it (kerning), the TJ array says by how much.
-std::optional<PdfPageContent::Pieces> PdfPageContent::encode(const QString& text, const QFont& font) {
+std::optional<PdfPageContent::Encoded> PdfPageContent::encode(const QString& text, const QFont& font) {
     const QList<QGlyphRun> runs = ShapedTexts::shape(text, font);
-    Pieces pieces;
+    Encoded encoded;
+    std::vector<Piece>& pieces = encoded.pieces;
     for (const QGlyphRun& run : runs) {
-        if (run.flags() & (QGlyphRun::Underline | QGlyphRun::Overline | QGlyphRun::StrikeOut)) return std::nullopt;
         const int number = m_resources.fontOf(run.rawFont());
         if (number < 0) return std::nullopt;
         PdfFontFace& face = m_resources.face(number);
@@ -193,8 +201,23 @@ std::optional<PdfPageContent::Pieces> PdfPageContent::encode(const QString& text
             viewerX += face.advance(glyphs[i]) * size / 1000.0;
         }
         if (!pieces.empty() && !pieces.back().glyphs.endsWith(']')) pieces.back().glyphs += ">]";
+        if (!glyphs.isEmpty() && glyphs.size() == positions.size())
+            addBars(run, positions.first().x(), viewerX, positions.first().y(), encoded.bars);
     }
-    return pieces;
+    return encoded;
+}
+
+// The lines the painter draws through a decorated font's glyphs, as bars as thick as the font says.
+void PdfPageContent::addBars(const QGlyphRun& run, double left, double right, double baseline,
+                             std::vector<QRectF>& bars) {
+    const QRawFont font = run.rawFont();
+    const double thickness = std::max(font.lineThickness(), 0.5);
+    const auto bar = [&](double centre) {
+        bars.emplace_back(QPointF(left, centre - thickness / 2), QPointF(right, centre + thickness / 2));
+    };
+    if (run.underline()) bar(baseline + font.underlinePosition());
+    if (run.strikeOut()) bar(baseline - font.ascent() / 3.0);
+    if (run.overline()) bar(baseline - font.ascent());
 }
 
 void PdfPageContent::shape(const Primitive& p) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -21,8 +22,8 @@ class PdfPageContent {
 public:
     explicit PdfPageContent(PdfResources& resources) : m_resources(resources) {}
 
-    // Empty when the page holds something only the general PDF writer draws (formatted text,
-    // decorated glyphs, a face without TrueType outlines, translucent colours).
+    // Empty when the page holds something only the general PDF writer draws (formatted text, a
+    // face without TrueType outlines, translucent colours).
     std::optional<QByteArray> of(const PreparedPage& page);
 
 private:
@@ -33,7 +34,11 @@ private:
         QPointF offset;
         QByteArray glyphs;  // the operand of TJ
     };
-    using Pieces = std::vector<Piece>;
+    // A text line as drawn: its glyphs, and the bars of underlined, struck-out or overlined fonts.
+    struct Encoded {
+        std::vector<Piece> pieces;
+        std::vector<QRectF> bars;
+    };
     // The colour the page's drawing is set to, once it is set.
     struct Colour {
         QRgb rgb = 0;
@@ -42,7 +47,8 @@ private:
 
     bool text(const Primitive& p);
     bool textLine(const TextLine& line, const QFont& font, const QColor& color);
-    std::optional<Pieces> encode(const QString& text, const QFont& font);
+    std::optional<Encoded> encode(const QString& text, const QFont& font);
+    static void addBars(const QGlyphRun& run, double left, double right, double baseline, std::vector<QRectF>& bars);
     void shape(const Primitive& p);
     void frame(const Primitive& p);
     void image(const Primitive& p);
@@ -56,7 +62,7 @@ private:
     void rectangle(const QRectF& r);
 
     PdfResources& m_resources;
-    TextsPerFont<Pieces> m_pieces;
+    TextsPerFont<Encoded> m_encoded;
 
     // The page being written and the drawing state it has reached.
     QByteArray m_out;

@@ -140,6 +140,11 @@ TEST_F(PdfWriterTest, LooksLikeThePrintedPage) {
         cell.stroke = QColor(192, 192, 192);
         primitives.push_back(cell);
     }
+    QFont underlined = reportFont("Arial", 16), struckOut = reportFont("Arial", 16);
+    underlined.setUnderline(true);
+    struckOut.setStrikeOut(true);
+    primitives.push_back(text("Underlined words", QPointF(40, 760), underlined));
+    primitives.push_back(text("Struck-out words", QPointF(300, 760), struckOut));
     primitives.push_back(shape(Primitive::Kind::Rect, QRectF(40, 600, 200, 60), QColor(220, 230, 240), 2));
     primitives.push_back(shape(Primitive::Kind::RoundRect, QRectF(260, 600, 200, 60), QColor(200, 0, 0), 0));
     primitives.push_back(shape(Primitive::Kind::Ellipse, QRectF(480, 600, 200, 60), QColor(), 3));
@@ -158,6 +163,7 @@ TEST_F(PdfWriterTest, LooksLikeThePrintedPage) {
     EXPECT_LT(differingShare(direct, printed), 0.002);
     // The red rounded box is there, filled.
     EXPECT_LT(qGray(direct.pixel(direct.width() * 360 / 794, direct.height() * 630 / 1123)), 128);
+    EXPECT_FALSE(run("pdfinfo", {path("direct.pdf")}).out.contains(QRegularExpression("Producer: +Qt")));
 }
 
 TEST_F(PdfWriterTest, APictureDrawnOnEveryPageIsStoredOnce) {
@@ -192,16 +198,13 @@ TEST_F(PdfWriterTest, WhatTheFileCannotDrawItselfGoesThroughQtsWriter) {
         const char* name;
         Primitive primitive;
     };
-    QFont underlined = reportFont("Arial");
-    underlined.setUnderline(true);
     Primitive tagged = text("", QPointF(40, 40));
     tagged.lines.clear();
     tagged.text = "Bold move";
     tagged.tagged.edit() = TaggedText{"<b>Bold</b> move", QPointF(40, 30), 300};
     Primitive faint = text("Faint words", QPointF(40, 40));
     faint.textColor = QColor(0, 0, 0, 100);
-    std::vector<Case> cases{{"underlined", text("Underlined words", QPointF(40, 40), underlined)},
-                            {"formatted", tagged},
+    std::vector<Case> cases{{"formatted", tagged},
                             {"translucent", faint}};
     const QFont type1 = reportFont("Nimbus Mono PS");
     if (QFontInfo(type1).family() == "Nimbus Mono PS" && !hasTrueTypeOutlines(type1))
