@@ -4,8 +4,6 @@
 #include <QColor>
 #include <QFont>
 #include <QGlyphRun>
-#include <QHash>
-#include <memory>
 #include <optional>
 #include <vector>
 
