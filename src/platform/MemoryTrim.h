@@ -7,7 +7,7 @@ namespace platform {
 void trimProcessMemory();
 
 // Lets the heap keep and reuse large blocks instead of mapping and returning them each time they
-// are freed: Qt's PDF writer takes two 10 MB buffers for every page it writes. What stays free is
+// are freed: Qt's printing takes two 10 MB buffers for every page it prints. What stays free is
 // still returned by trimProcessMemory. New heap memory comes in large pages where the system
 // offers them. Called once at start.
 void keepLargeBlocksForReuse();

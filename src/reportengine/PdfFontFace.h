@@ -18,15 +18,13 @@ public:
 
     // Width of a glyph in whole thousandths of the font size, as the file's widths say.
     double advance(quint32 glyph) const;
-    // Marks a glyph as used; `text` is what it stands for, for copying and searching the file.
+    // Marks a glyph as used.
     void use(quint32 glyph);
-    void meaning(quint32 glyph, const QString& text);
     // Works out what each glyph of a shaped text stands for, from the face's character map.
     void learnMeanings(const QString& text, const QList<quint32>& glyphs);
     // The same for a text only partly drawn in this face: each character the face maps to one
     // of `glyphs`.
     void learnCharacters(const QString& text, const QList<quint32>& glyphs);
-    bool hasMeaning(quint32 glyph) const { return m_meanings.contains(glyph); }
 
     // The font program with the outlines of unused glyphs left empty.
     QByteArray subsetProgram() const;
@@ -43,6 +41,8 @@ public:
 private:
     PdfFontFace() = default;
     bool read(const QRawFont& font);
+    // What a glyph stands for, for copying and searching the file; the first meaning found stays.
+    void meaning(quint32 glyph, const QString& text);
     void useComponents(quint32 glyph);
     QByteArray glyphData(quint32 glyph) const;
 

@@ -27,28 +27,13 @@ void PdfObjects::write(int object, const QByteArray& body) {
     append("\nendobj\n");
 }
 
-QByteArray PdfObjects::compressed(const QByteArray& data) {
+void PdfObjects::writeStream(int object, const QByteArray& dictionary, const QByteArray& data) {
     // qCompress puts the length in front of a zlib stream, which is what FlateDecode reads.
-    return qCompress(data, 6).mid(4);
-}
-
-void PdfObjects::writeStream(int object, const QByteArray& dictionary, const QByteArray& data, bool compress) {
-    if (compress) {
-        writeCompressedStream(object, dictionary, compressed(data));
-        return;
-    }
-    m_offsets[size_t(object)] = m_written;
-    append(QByteArray::number(object) + " 0 obj\n<< " + dictionary + " /Length " + QByteArray::number(data.size()) +
-           " >>\nstream\n");
-    append(data);
-    append("\nendstream\nendobj\n");
-}
-
-void PdfObjects::writeCompressedStream(int object, const QByteArray& dictionary, const QByteArray& compressedData) {
+    const QByteArray compressed = qCompress(data, 6).mid(4);
     m_offsets[size_t(object)] = m_written;
     append(QByteArray::number(object) + " 0 obj\n<< " + dictionary + " /Filter /FlateDecode /Length " +
-           QByteArray::number(compressedData.size()) + " >>\nstream\n");
-    append(compressedData);
+           QByteArray::number(compressed.size()) + " >>\nstream\n");
+    append(compressed);
     append("\nendstream\nendobj\n");
 }
 

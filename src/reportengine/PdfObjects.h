@@ -16,11 +16,8 @@ public:
     bool open(const QString& path);
     int reserve();
     void write(int object, const QByteArray& body);
-    // A stream object; `dictionary` holds the entries other than its length and filter.
-    void writeStream(int object, const QByteArray& dictionary, const QByteArray& data, bool compress = true);
-    // The already compressed form of a stream's data, for compressing away from the writer.
-    static QByteArray compressed(const QByteArray& data);
-    void writeCompressedStream(int object, const QByteArray& dictionary, const QByteArray& compressedData);
+    // A stream object, compressed; `dictionary` holds the entries other than its length and filter.
+    void writeStream(int object, const QByteArray& dictionary, const QByteArray& data);
     // Writes the offsets and the trailer and closes the file; false when anything failed.
     bool finish(int catalog, int info);
 

@@ -2,12 +2,10 @@
 
 #include <QFont>
 #include <QGlyphRun>
-#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
-#include <memory>
 #include <vector>
 
 #include "reportengine/TextsPerFont.h"
