@@ -1,5 +1,7 @@
 // A second workstation for BM_ChangeSeenElsewhere: for every line it reads ("<id> <text>"), it writes
 // the text as that employee's comment through the program's own store, then answers "ok".
+// With "--without-pause ID" (BM_BackupWhileOthersWrite) it writes that employee's comment again and
+// again until it is ended.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <iostream>
@@ -11,8 +13,9 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: presenzo_bench_writer DATABASE\n";
+    const bool withoutPause = argc == 4 && std::string(argv[2]) == "--without-pause";
+    if (argc != 2 && !withoutPause) {
+        std::cerr << "usage: presenzo_bench_writer DATABASE [--without-pause ID]\n";
         return 2;
     }
     TConfig config;
@@ -23,6 +26,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     TQuery update(dm.Store());
+    if (withoutPause) {
+        const qint64 id = QByteArray(argv[3]).toLongLong();
+        std::cout << "ready" << std::endl;
+        for (qint64 n = 0;; ++n) {
+            try {
+                dm.Store().RunWrite([&] {
+                    update.SetSQL(QStringLiteral("UPDATE employees SET comment=:Comment WHERE id=:Id"));
+                    update.SetParam(QStringLiteral("Comment"), QString::number(n));
+                    update.SetParam(QStringLiteral("Id"), id);
+                    update.ExecSQL();
+                });
+            } catch (const std::exception&) {
+                // busy too long: the next round tries again
+            }
+        }
+    }
     for (std::string line; std::getline(std::cin, line);) {
         const QString text = QString::fromStdString(line);
         const qint64 id = text.section(' ', 0, 0).toLongLong();

@@ -93,36 +93,6 @@ DatabaseCheck CheckDatabaseFile(const QString& Path) {
     return result;
 }
 
-void BackupDatabaseFile(const QString& Path, const QString& Target) {
-    if (QFileInfo::exists(Target)) throw FileError(QStringLiteral("%1 already exists.").arg(Target));
-    FileConnection source(Path, SQLITE_OPEN_READONLY);
-    sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(Target).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source.handle(), "main");
-        if (!backup) {
-            rc = sqlite3_errcode(target);
-        } else {
-            // Steps of a hundred pages: a writer elsewhere restarts the copy, never spoils it.
-            do {
-                rc = sqlite3_backup_step(backup, 100);
-                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
-            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-            sqlite3_backup_finish(backup);
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
-        }
-    }
-    const QString reason = rc == SQLITE_OK ? QString()
-                           : target        ? QString::fromUtf8(sqlite3_errmsg(target))
-                                           : QString::fromUtf8(sqlite3_errstr(rc));
-    sqlite3_close(target);
-    if (rc != SQLITE_OK) {
-        QFile::remove(Target);
-        throw DatabaseError(QStringLiteral("Could not copy %1 to %2: %3").arg(Path, Target, reason));
-    }
-}
-
 qint64 AddEmployee(const QString& Path, const QString& Name, SecurityLevels Level) {
     FileConnection connection(Path, SQLITE_OPEN_READWRITE);
     qint64 id = 0;

@@ -6,8 +6,8 @@
 #include "settings/Config.h"  // SecurityLevels
 
 // What an office administrator does to a database file without the program's window: check it,
-// copy it while others use it, add employees and set their passwords. Each opens the file on its
-// own connection and closes it again; failures throw FileError or DatabaseError with the reason.
+// add employees and set their passwords (copies: Backup.h). Each opens the file on its own
+// connection and closes it again; failures throw FileError or DatabaseError with the reason.
 
 struct DatabaseCheck {
     bool IntegrityOk = false;
@@ -17,10 +17,6 @@ struct DatabaseCheck {
 
 // Opens the file read-only and runs SQLite's integrity check.
 DatabaseCheck CheckDatabaseFile(const QString& Path);
-
-// A consistent copy of the file taken with SQLite's online backup, so that other workstations may
-// go on writing meanwhile. Target must not exist; a half-made copy is removed.
-void BackupDatabaseFile(const QString& Path, const QString& Target);
 
 // Adds an employee (Out, no password yet) and returns the new id. Throws AppError when an
 // employee of that name exists already or the name is empty.

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "data/DataFns.h"
+#include "data/Restore.h"
 #include "data/Schema.h"
 #include "platform/FileAccess.h"
 #include "settings/Config.h"
@@ -99,6 +100,7 @@ bool TDM::ConnectToDB() {
     const QString connectionString = m_config.ConnectionString;
     if (IsOpen() && connectionString != m_openConnectionString) CloseConnection();
     m_config.DatabasePath = DatabasePathOf(connectionString);
+    if (!m_config.DataPath.isEmpty()) RemoveRestoreLeftovers(m_config.DataPath + QStringLiteral("Backup/"));
     if (Connect() && CheckTables()) {
         OSUserID.reset();
         try {

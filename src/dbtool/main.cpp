@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/Administration.h"
+#include "data/Backup.h"
 #include "data/DemoData.h"
 #include "data/Schema.h"
 #include "platform/Services.h"
@@ -98,7 +99,7 @@ int run(const QStringList& args) {
     }
     if (command == QLatin1String("check") && args.size() == 2) return check(args[1]);
     if (command == QLatin1String("backup") && args.size() == 3) {
-        BackupDatabaseFile(args[1], args[2]);
+        CopyDatabaseInOneRead(args[1], args[2]);
         return 0;
     }
     if (command == QLatin1String("add-employee")) return addEmployee(args);

@@ -6,6 +6,7 @@
 
 #include "DataFixture.h"
 #include "data/Administration.h"
+#include "data/Backup.h"
 #include "data/DataFns.h"
 #include "data/Passwords.h"
 #include "data/Schema.h"
@@ -96,7 +97,7 @@ TEST_F(AdministrationTest, BackupIsAConsistentCopyWhileAnotherConnectionWrites) 
     other.exec("BEGIN IMMEDIATE");
     other.exec("INSERT INTO employees (employee_name) VALUES ('Uncommitted')");
 
-    BackupDatabaseFile(at("presenzo.mdb"), at("copy.mdb"));
+    CopyDatabaseInOneRead(at("presenzo.mdb"), at("copy.mdb"));
     other.exec("COMMIT");
 
     EXPECT_TRUE(CheckDatabaseFile(at("copy.mdb")).IntegrityOk);
@@ -104,7 +105,7 @@ TEST_F(AdministrationTest, BackupIsAConsistentCopyWhileAnotherConnectionWrites) 
     EXPECT_EQ(copy.value("SELECT COUNT(*) FROM employees").toInt(), 1);
     EXPECT_EQ(copy.value("SELECT employee_name FROM employees").toString(), "Before");
 
-    EXPECT_THROW(BackupDatabaseFile(at("presenzo.mdb"), at("copy.mdb")), FileError);
-    EXPECT_THROW(BackupDatabaseFile(at("missing.mdb"), at("copy2.mdb")), FileError);
+    EXPECT_THROW(CopyDatabaseInOneRead(at("presenzo.mdb"), at("copy.mdb")), FileError);
+    EXPECT_THROW(CopyDatabaseInOneRead(at("missing.mdb"), at("copy2.mdb")), FileError);
     EXPECT_FALSE(QFileInfo::exists(at("copy2.mdb")));
 }

@@ -7,10 +7,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <memory>
 
 #include "DataFixture.h"
 #include "MultiProcessChecks.h"
 #include "data/Administration.h"
+#include "data/Backup.h"
 #include "data/Maintenance.h"
 #include "util/Errors.h"
 
@@ -113,4 +116,56 @@ TEST_F(MaintenanceWhileOthersWorkTest, RepairWhileAnotherProcessWritesLosesNothi
     RecordProperty("repaired", repaired);
     RecordProperty("busy", busy);
     EXPECT_EQ(value("SELECT COUNT(*) FROM time_audit").toInt(), Changes / 2) << "our own connection sees it all";
+}
+
+// Four workstations change statuses without a pause while backups are taken of a file of many
+// pages: each backup finishes while they go on writing, and is a sound copy of one moment.
+TEST_F(MaintenanceWhileOthersWorkTest, BackupsFinishWhileFourProcessesWriteWithoutPause) {
+    {
+        RawDb other(databasePath());
+        other.exec("BEGIN");
+        for (int i = 0; i < 2000; ++i)
+            other.exec("INSERT INTO messages (message) VALUES (?)", {QString(2000, QChar('a' + i % 26))});
+        other.exec("COMMIT");
+    }
+    std::vector<std::unique_ptr<QProcess>> writers;
+    std::vector<qint64> ids;
+    for (int i = 0; i < 4; ++i) {
+        exec(QString("INSERT INTO employees (employee_name, checked_in) VALUES ('Writer %1', 0)").arg(i));
+        ids.push_back(value(QString("SELECT id FROM employees WHERE employee_name='Writer %1'").arg(i)).toLongLong());
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(DATA_WORKER_PATH, {databasePath(), QString::number(ids.back()), "100000000"});
+        ASSERT_TRUE(writers.back()->waitForStarted());
+    }
+    for (const qint64 id : ids)
+        for (int wait = 0; wait < 3000 && multiprocess::IntervalCount(databasePath(), id) < 2; ++wait) QTest::qWait(10);
+    for (const qint64 id : ids)
+        ASSERT_GE(multiprocess::IntervalCount(databasePath(), id), 2) << "a writer did not start";
+
+    QTemporaryDir unpacked;
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "zipped" : "plain");
+        // Run aside, so that a backup that never ends fails the test instead of hanging it.
+        auto backup = std::async(std::launch::async, [&] {
+            return BackupDatabase(databasePath(), dataFolder() + "Backup/", kStart, compress);
+        });
+        if (backup.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+            for (const auto& writer : writers) writer->kill();
+            backup.wait();
+            FAIL() << "the backup did not finish while the others wrote";
+        }
+        const QString file = backup.get();
+        for (const auto& writer : writers) EXPECT_EQ(writer->state(), QProcess::Running) << "the writers went on";
+        const QString copy = compress ? unzipOnlyEntry(file, unpacked.path()) : file;
+        ASSERT_FALSE(copy.isEmpty());
+        EXPECT_TRUE(CheckDatabaseFile(copy).IntegrityOk);
+        EXPECT_EQ(multiprocess::FindInconsistencies(copy), QStringList());
+        RawDb taken(copy);
+        EXPECT_EQ(taken.value("SELECT COUNT(*) FROM messages").toInt(), 2000);
+    }
+    for (const auto& writer : writers) {
+        EXPECT_EQ(writer->readAllStandardError().toStdString(), "") << "no writer saw an error";
+        writer->kill();
+        writer->waitForFinished();
+    }
 }

@@ -12,16 +12,25 @@
 //   tests_data_worker arrive DATABASE EMPLOYEE_ID   reads the board, then marks the employee In
 // Each prints "ready" once it stands, waits for a line (or the end) on its input, prints "done"
 // after its last step and exits.
+//
+// A workstation that ends half-way through its work, as when its power fails:
+//   tests_data_worker restore-until DATABASE BACKUP_FOLDER ZIP PERCENT   restores the archive and
+//                                                                         is killed at PERCENT
+//   tests_data_worker backup-until DATABASE FOLDER ZIPPED PERCENT         backs up (ZIPPED 1 or 0)
+//                                                                         and is killed at PERCENT
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "board/BoardStore.h"
+#include "data/Backup.h"
+#include "data/Restore.h"
 #include "data/Store.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
@@ -89,8 +98,31 @@ int HoldLock(const char* path, const char* begin) {
     return 0;
 }
 
+void KillSelfAt(int percent, int reached) {
+    if (reached >= percent) std::raise(SIGKILL);
+}
+
+int EndHalfWay(char** argv) {
+    const std::string role = argv[1];
+    const QString database = QString::fromLocal8Bit(argv[2]);
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    const int percent = QByteArray(argv[5]).toInt();
+    const QDateTime now(QDate(2026, 3, 11), QTime(19, 8, 26));
+    if (role == "restore-until")
+        RestoreFromArchive(QString::fromLocal8Bit(argv[4]), database, folder, now, {},
+                           [percent](int reached) { KillSelfAt(percent, reached); });
+    else
+        BackupDatabase(database, folder, now, QByteArray(argv[4]) == "1", [percent](int reached) {
+            KillSelfAt(percent, reached);
+            return true;
+        });
+    Done();
+    return 0;
+}
+
 int Roles(int argc, char** argv) {
     const std::string role = argv[1];
+    if ((role == "restore-until" || role == "backup-until") && argc == 6) return EndHalfWay(argv);
     if (role == "hold-exclusive") return HoldLock(argv[2], "BEGIN EXCLUSIVE");
     if (role == "hold-write") return HoldLock(argv[2], "BEGIN IMMEDIATE");
     TConfig config;
@@ -127,7 +159,8 @@ int Roles(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    static const QByteArrayList roles{"hold-exclusive", "hold-write", "hold-open", "arrive"};
+    static const QByteArrayList roles{"hold-exclusive", "hold-write",    "hold-open",
+                                      "arrive",         "restore-until", "backup-until"};
     if (argc >= 3 && roles.contains(QByteArray(argv[1]))) {
         try {
             return Roles(argc, argv);

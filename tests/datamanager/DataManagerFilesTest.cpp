@@ -9,12 +9,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "DataManagerWindowFixture.h"
+#include "ModalDialogs.h"
+#include "data/Administration.h"
 #include "data/DayCount.h"
 #include "data/QueryTableModel.h"
 #include "datamanager/ui/fDataManager.h"
@@ -229,6 +233,58 @@ TEST_F(DataManagerFilesTest, BackupAndRestoreGoThroughTheirDialogsAndMessages) {
     trigger("btnRepair");
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->lastMessage()->text, "Database repaired.");
+}
+
+// Another workstation keeps the file locked, so the backup waits: meanwhile the window goes on
+// serving events and shows the progress window. Cancel leaves no file; the next backup finishes
+// once the lock is let go.
+TEST_F(DataManagerFilesTest, BackupRunsBesideTheWindowWithProgressAndCancel) {
+    addEmployee("Ann");
+    config->CompressBackup = true;
+    open(0);
+    QProcess holder;
+    holder.start(DATA_WORKER_PATH, {"hold-exclusive", databasePath()});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "ready");
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(5);
+
+    int ticksWhenShown = -1;
+    {
+        ModalWatcher cancel("BackupProgress", [&](QWidget* progress) {
+            ticksWhenShown = ticks;
+            QTest::qWait(100);  // the window's thread serves events while the backup waits
+            EXPECT_GT(ticks, ticksWhenShown + 2);
+            EXPECT_EQ(progress->windowTitle(), "Backup");
+            auto* button = progress->findChild<QPushButton*>("btnCancelBackup");
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        scripted->fileAnswers.enqueue(dataFolder() + "Backup");
+        trigger("btnBackup");
+        EXPECT_TRUE(cancel.fired());
+    }
+    EXPECT_EQ(scripted->messageCount(), 0) << "a cancelled backup says nothing";
+    EXPECT_EQ(QDir(dataFolder() + "Backup").entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    {
+        ModalWatcher release("BackupProgress", [&](QWidget*) {
+            QTest::qWait(50);
+            holder.write("\n");
+        });
+        scripted->fileAnswers.enqueue(dataFolder() + "Backup");
+        trigger("btnBackup");
+        EXPECT_TRUE(release.fired());
+    }
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_EQ(scripted->messageCount(), 1) << scripted->messages().join("\n").toStdString();
+    EXPECT_TRUE(scripted->lastMessage()->text.startsWith("Database backed up to "))
+        << scripted->lastMessage()->text.toStdString();
+    const QStringList zips = QDir(dataFolder() + "Backup").entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(zips.size(), 1);
+    EXPECT_TRUE(zips.first().endsWith(".zip"));
 }
 
 // Columns in another order than the table's are put right on the Columns page by dragging their

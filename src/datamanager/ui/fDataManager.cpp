@@ -13,12 +13,15 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "data/Backup.h"
 #include "data/Maintenance.h"
 #include "data/QueryTableModel.h"
+#include "data/Restore.h"
 #include "data/fDM.h"
 #include "datamanager/DataManagerTables.h"
 #include "datamanager/RecordOperations.h"
 #include "datamanager/SqlFiles.h"
+#include "datamanager/ui/BackupRunner.h"
 #include "datamanager/ui/DataGrid.h"
 #include "datamanager/ui/FindReplaceDialog.h"
 #include "datamanager/ui/fImportCSVADO.h"
@@ -815,10 +818,16 @@ void TfrmDataManager::btnBackupClick() {
     QDir().mkpath(BackupFolder());
     const QString folder = prompts().existingFolder(this, tr("Backup"), BackupFolder());
     if (folder.isEmpty()) return;
+    const QString databasePath = m_config.DatabasePath;
+    const bool compress = m_config.CompressBackup;
+    const QDateTime now = platform::Now();
     QString fileName;
     try {
-        const BusyPointer busy;
-        fileName = BackupDatabase(m_config.DatabasePath, folder, platform::Now(), m_config.CompressBackup);
+        RunWithProgress(this, tr("Backup"), tr("Backing up the database..."), [&](const BackupProgress& progress) {
+            fileName = BackupDatabase(databasePath, folder, now, compress, progress);
+        });
+    } catch (const BackupCancelled&) {
+        return;
     } catch (const AppError& error) {
         ShowError(error.message());
         return;
@@ -836,7 +845,7 @@ void TfrmDataManager::btnRestoreClick() {
     if (ConfirmMessage(question, mb::MB_YESNO) == mb::IDYES) {
         try {
             const BusyPointer busy;
-            RestoreFromArchive(zip, m_config.DataPath, m_config.DatabasePath, BackupFolder(), platform::Now());
+            RestoreFromArchive(zip, m_config.DatabasePath, BackupFolder(), platform::Now());
         } catch (const AppError& error) {
             ShowError(error.message());
         }
