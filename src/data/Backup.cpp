@@ -81,7 +81,7 @@ void copyPages(const QString& path, const QString& target, const BackupProgress&
         }
     }
     sqlite3_backup_finish(backup);
-    if (cancelled) throw BackupCancelled();
+    if (cancelled || (rc == SQLITE_DONE && !goOn(progress, 100))) throw BackupCancelled();
     if (rc != SQLITE_DONE)
         throw DatabaseError(QStringLiteral("Could not copy %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
 }
