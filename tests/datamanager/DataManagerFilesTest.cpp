@@ -278,7 +278,7 @@ TEST_F(DataManagerFilesTest, BackupRunsBesideTheWindowWithProgressAndCancel) {
         trigger("btnBackup");
         EXPECT_TRUE(release.fired());
     }
-    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(holder.state() == QProcess::NotRunning || holder.waitForFinished(10000));
     ASSERT_EQ(scripted->messageCount(), 1) << scripted->messages().join("\n").toStdString();
     EXPECT_TRUE(scripted->lastMessage()->text.startsWith("Database backed up to "))
         << scripted->lastMessage()->text.toStdString();
