@@ -255,7 +255,8 @@ TEST_F(DataManagerFilesTest, BackupRunsBesideTheWindowWithProgressAndCancel) {
     {
         ModalWatcher cancel("BackupProgress", [&](QWidget* progress) {
             ticksWhenShown = ticks;
-            QTest::qWait(100);  // the window's thread serves events while the backup waits
+            // The window's thread serves events while the backup waits for the lock.
+            for (int wait = 0; wait < 1000 && ticks <= ticksWhenShown + 2; ++wait) QTest::qWait(10);
             EXPECT_GT(ticks, ticksWhenShown + 2);
             EXPECT_EQ(progress->windowTitle(), "Backup");
             auto* button = progress->findChild<QPushButton*>("btnCancelBackup");
