@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include "data/SqliteFile.h"
@@ -58,7 +59,8 @@ void takeReadLock(SqliteFile& source, const QString& path, const BackupProgress&
         if (!goOn(progress, 0)) throw BackupCancelled();
         if (TStore::ClockMs() - started > ReadLockWaitMs)
             throw DatabaseError(QStringLiteral("%1 stayed busy; no backup was made.").arg(path));
-        QThread::msleep(20);
+        // As often as the store's writers look at the lock, so that the copy gets its turn among them.
+        QThread::usleep(500 + QRandomGenerator::global()->bounded(4500));
     }
 }
 
