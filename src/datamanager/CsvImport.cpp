@@ -1,12 +1,12 @@
 #include "datamanager/CsvImport.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "data/FieldText.h"
 #include "data/Query.h"
 #include "data/Store.h"
-#include "util/CsvFields.h"
-#include "util/TextFiles.h"
+#include "datamanager/CsvRecords.h"
 
 namespace {
 struct Column {
@@ -34,13 +34,17 @@ void BindValue(TQuery& q, const QString& name, const QVariant& value) {
     }
 }
 
+bool IsEmptyRow(const TImportRow& row) {
+    for (const QString& field : row.fields)
+        if (!field.isEmpty()) return false;
+    return true;
+}
+
 class Cancelled {};
 }  // namespace
 
-int ImportCSVFileIntoTable(TStore& Store, const QString& FileName, const QString& Table, bool SkipTitleLine,
-                           const TImportProgress& Progress) {
-    if (!QFileInfo::exists(FileName)) return 0;
-    const QStringList lines = ReadTextLines(FileName).lines;
+int ImportRecordsIntoTable(TStore& Store, const QString& Table, const QList<TImportRow>& Rows,
+                           const TImportFormat& Format, const TImportProgress& Progress) {
     const QList<Column> columns = ColumnsOf(Store, Table);
     QStringList names;
     QStringList params;
@@ -53,7 +57,6 @@ int ImportCSVFileIntoTable(TStore& Store, const QString& FileName, const QString
     }
     QStringList paramNames;
     for (int c = 0; c < columns.size(); ++c) paramNames.append(QStringLiteral("p%1").arg(c));
-    const FieldFormat format;
     int added = 0;
     try {
         Store.RunWrite([&] {
@@ -61,34 +64,47 @@ int ImportCSVFileIntoTable(TStore& Store, const QString& FileName, const QString
             TQuery insert(Store);
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(QuoteName(Table), names.join(u','), params.join(u','));
-            for (int l = SkipTitleLine ? 1 : 0; l < lines.size(); ++l) {
-                const QString& line = lines[l];
-                if (line.trimmed().isEmpty()) continue;
+            for (int r = 0; r < Rows.size(); ++r) {
+                const TImportRow& row = Rows[r];
+                if (IsEmptyRow(row)) continue;
                 insert.SetSQL(sql);
-                const QStringList fields = SplitCSVFields(line, u',');
                 for (const int c : std::as_const(written)) {
-                    const QString text = fields.value(c);
+                    const QString text = row.fields.value(c);
                     QVariant value;
                     try {
-                        value = format.Value(text, columns[c].kind);
+                        value = ImportValue(text, columns[c].kind, Format);
                     } catch (const AppError& error) {
-                        throw AppError(
-                            QStringLiteral("Line %1, column %2: %3").arg(l + 1).arg(columns[c].name, error.message()));
+                        throw AppError(QStringLiteral("Line %1, column %2: %3")
+                                           .arg(row.line)
+                                           .arg(columns[c].name, error.message()));
                     }
                     BindValue(insert, paramNames[c], value);
                 }
                 try {
                     insert.ExecSQL();
                 } catch (const DatabaseError& error) {
-                    throw DatabaseError(
-                        QStringLiteral("Line %1 (%2): %3").arg(l + 1).arg(line.left(200), error.message()));
+                    throw DatabaseError(QStringLiteral("Line %1 (%2): %3")
+                                            .arg(row.line)
+                                            .arg(row.fields.join(u',').left(200), error.message()));
                 }
                 ++added;
-                if (Progress && !Progress(l + 1, int(lines.size()))) throw Cancelled();
+                if (Progress && !Progress(r + 1, int(Rows.size()))) throw Cancelled();
             }
         });
     } catch (const Cancelled&) {
         return -1;
     }
     return added;
+}
+
+int ImportCSVFileIntoTable(TStore& Store, const QString& FileName, const QString& Table, bool SkipTitleLine,
+                           const TImportProgress& Progress, const TImportFormat& Format) {
+    if (!QFileInfo(FileName).isFile()) return 0;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) throw FileError("Could not read " + FileName + ": " + file.errorString());
+    const QByteArray bytes = file.readAll();
+    const QList<TCsvRecord> records = ReadCsvRecords(DecodeImportText(bytes, GuessImportEncoding(bytes)), {});
+    QList<TImportRow> rows;
+    for (qsizetype r = SkipTitleLine ? 1 : 0; r < records.size(); ++r) rows.append({records[r].line, records[r].fields});
+    return ImportRecordsIntoTable(Store, Table, rows, Format, Progress);
 }

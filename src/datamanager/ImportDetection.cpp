@@ -44,7 +44,16 @@ QString Quoted(const char* format) { return u'"' + QString::fromLatin1(format) +
 }  // namespace
 
 TDelimiterChoice DetectDelimiter(const QStringList& Lines) {
-    const QString text = Lines.join(u'\n');
+    // Characters inside double quotes are the fields' own (an exported text may hold a Tab).
+    QString text;
+    bool quoted = false;
+    for (const QString& line : Lines) {
+        for (const QChar c : line) {
+            if (c == u'"') quoted = !quoted;
+            else if (!quoted) text += c;
+        }
+        text += u'\n';
+    }
     if (text.contains(u'\t')) return TDelimiterChoice::Tab;
     if (text.contains(u';')) return TDelimiterChoice::Semicolon;
     if (text.contains(u',')) return TDelimiterChoice::Comma;

@@ -9,7 +9,8 @@
 
 enum class TDelimiterChoice { Tab, Semicolon, Comma, Space, Other };
 
-// Tab when the text holds a Tab anywhere, else Semicolon, Comma or Space in that order, else Other.
+// Tab when the text holds a Tab outside double quotes, else Semicolon, Comma or Space in that
+// order, else Other.
 TDelimiterChoice DetectDelimiter(const QStringList& Lines);
 
 // The delimiter of a choice; Other takes the first character of OtherText and keeps Current when

@@ -1,20 +1,37 @@
 #include "datamanager/SqlFiles.h"
 
+#include "data/FieldText.h"
+#include "data/Query.h"
 #include "data/QueryTableModel.h"
+#include "data/SqlStatements.h"
+#include "data/Store.h"
+#include "datamanager/ImportValues.h"
 #include "util/Conversions.h"
 #include "util/TextFiles.h"
 
 namespace {
-QString OneLine(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(u'\n', u' ');
-    return text;
-}
-
 QString DoubleQuoted(const QString& text) {
     QString inner = text;
     inner.replace(QLatin1String("\""), QLatin1String("\"\""));
     return u'"' + inner + u'"';
+}
+
+// A text constant on one line: each CR and LF as char(13) and char(10) joined on with ||.
+QString SqlText(const QString& text) {
+    if (!text.contains(u'\r') && !text.contains(u'\n')) return DoubleQuoted(text);
+    QStringList pieces;
+    QString run;
+    for (const QChar c : text) {
+        if (c != u'\r' && c != u'\n') {
+            run += c;
+            continue;
+        }
+        if (!run.isEmpty()) pieces.append(DoubleQuoted(run));
+        run.clear();
+        pieces.append(c == u'\r' ? QStringLiteral("char(13)") : QStringLiteral("char(10)"));
+    }
+    if (!run.isEmpty()) pieces.append(DoubleQuoted(run));
+    return pieces.join(QStringLiteral(" || "));
 }
 
 bool IsDateKind(ColumnKind kind) {
@@ -29,7 +46,7 @@ QString SqlValue(const QVariant& stored, ColumnKind kind, const QString& text) {
     if (IsDateKind(kind) && number) return DoubleQuoted(FloatToDotText(stored.toDouble()));
     if (stored.typeId() == QMetaType::Double) return FloatToDotText(stored.toDouble());
     if (stored.typeId() == QMetaType::LongLong) return QString::number(stored.toLongLong());
-    return DoubleQuoted(OneLine(text));
+    return SqlText(text);
 }
 
 void ReadAll(QueryTableModel& dataSet) {
@@ -43,24 +60,68 @@ bool IsActionStatementText(const QString& Text) {
            upper.contains(QLatin1String("DELETE"));
 }
 
-bool IsSelectStatementText(const QString& Text) { return Text.toUpper().contains(QLatin1String("SELECT ")); }
+bool IsSelectStatementText(const QString& Text) {
+    for (const TSqlStatement& statement : SplitSqlStatements(Text))
+        if (statement.words.contains(QLatin1String("SELECT"))) return true;
+    return false;
+}
 
-QString DataSetToCSV(QueryTableModel& DataSet) {
+QString TransactionControlRefusal(const QString& Text) {
+    static const QStringList refused{"BEGIN",   "COMMIT", "END",    "ROLLBACK", "SAVEPOINT",
+                                     "RELEASE", "ATTACH", "DETACH", "VACUUM"};
+    for (const TSqlStatement& statement : SplitSqlStatements(Text)) {
+        const QString word = statement.words.value(0);
+        if (refused.contains(word))
+            return QStringLiteral("Line %1: %2 cannot run from an SQL file. The file runs as one transaction, all "
+                                  "or nothing; nothing was changed.")
+                .arg(statement.line)
+                .arg(word);
+    }
+    return {};
+}
+
+void OpenQueryReadOnly(TStore& Store, TQuery& Query) {
+    Store.ExecRaw("PRAGMA query_only=1");
+    try {
+        Query.Open();
+    } catch (...) {
+        Store.ExecRaw("PRAGMA query_only=0");
+        throw;
+    }
+    Store.ExecRaw("PRAGMA query_only=0");
+}
+
+QString DataSetToCSV(QueryTableModel& DataSet, const QStringList& LeftOut) {
     ReadAll(DataSet);
+    QList<int> columns;
+    for (int c = 0; c < DataSet.columnCount(); ++c)
+        if (!LeftOut.contains(DataSet.ColumnName(c), Qt::CaseInsensitive)) columns.append(c);
     QString csv;
     for (int r = 0; r < DataSet.rowCount(); ++r) {
         QStringList values;
-        for (int c = 0; c < DataSet.columnCount(); ++c) values.append(DoubleQuoted(OneLine(DataSet.Text(r, c))));
+        for (const int c : std::as_const(columns)) {
+            if (DataSet.StoredValue(r, c).isNull()) {
+                values.append(QString());
+                continue;
+            }
+            const QString text = DataSet.Text(r, c);
+            values.append(DoubleQuoted(IsTextKind(DataSet.Kind(c)) ? TextForSpreadsheet(text) : text));
+        }
         csv += values.join(u',') + QStringLiteral("\r\n");
     }
     return csv;
 }
 
-void ExportDataSetToCSV(const QString& FileName, QueryTableModel& DataSet) {
-    QString csv = DataSetToCSV(DataSet);
+void ExportDataSetToCSV(const QString& FileName, QueryTableModel& DataSet, const QStringList& LeftOut) {
+    // Records may hold line breaks of their own: the text goes out as one piece.
+    QString csv = DataSetToCSV(DataSet, LeftOut);
     if (csv.endsWith(QLatin1String("\r\n"))) csv.chop(2);
-    WriteTextLines(FileName, csv.isEmpty() ? QStringList() : csv.split(QStringLiteral("\r\n")),
-                   TextEncoding::Local8Bit);
+    WriteTextLines(FileName, csv.isEmpty() ? QStringList() : QStringList{csv}, TextEncoding::Local8Bit);
+}
+
+QStringList ColumnsLeftOutOfCSV(const QString& Table) {
+    if (Table.compare(QLatin1String("employees"), Qt::CaseInsensitive) == 0) return {QStringLiteral("password")};
+    return {};
 }
 
 QStringList DataSetToSQL(QueryTableModel& DataSet, const QString& Table) {

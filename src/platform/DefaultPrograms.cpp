@@ -94,4 +94,20 @@ QString resolveProgram(const QString& fileName) {
     return fileName.contains('/') ? QString() : QStandardPaths::findExecutable(fileName);
 }
 
+
+QStringList textEditorCommand(const QString& fileName) {
+    for (const char* variable : {"VISUAL", "EDITOR"}) {
+        const QStringList editor = QProcess::splitCommand(qEnvironmentVariable(variable));
+        if (editor.isEmpty()) continue;
+        for (const char* terminal : {"x-terminal-emulator", "xterm"}) {
+            const QString program = QStandardPaths::findExecutable(QString::fromLatin1(terminal));
+            if (!program.isEmpty()) return QStringList{program, QStringLiteral("-e")} + editor + QStringList{fileName};
+        }
+        break;
+    }
+    const QString program = defaultProgramForExtension(QStringLiteral(".txt"));
+    if (program.isEmpty()) return {};
+    return {program, fileName};
+}
+
 }  // namespace platform

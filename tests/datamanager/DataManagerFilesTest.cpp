@@ -14,11 +14,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTest>
 
 #include "DataManagerWindowFixture.h"
 #include "ModalDialogs.h"
 #include "data/Administration.h"
+#include "TestFiles.h"
+#include "data/Query.h"
 #include "data/DayCount.h"
 #include "data/QueryTableModel.h"
 #include "datamanager/ui/fDataManager.h"
@@ -108,8 +112,9 @@ TEST_F(DataManagerFilesTest, ExportsWriteTheShownTableAndDoNothingOnTheQuery) {
     scripted->fileAnswers.enqueue(dataFolder() + "out");
     trigger("btnExportCSV");
     EXPECT_EQ(ReadTextLines(dataFolder() + "out.CSV").lines.size(), 1);
-    EXPECT_EQ(scripted->shown.last().kind, "save");
-    EXPECT_EQ(scripted->shown.last().text, dataFolder() + "Employees.CSV") << "the caption is proposed";
+    ASSERT_FALSE(scripted->shown.isEmpty());
+    EXPECT_EQ(scripted->shown.first().kind, "save");
+    EXPECT_EQ(scripted->shown.first().text, dataFolder() + "Employees.CSV") << "the caption is proposed";
     scripted->fileAnswers.enqueue(dataFolder() + "out.sql");
     trigger("btnExportSQL");
     EXPECT_TRUE(ReadTextLines(dataFolder() + "out.sql").lines.value(0).startsWith("INSERT INTO employees VALUES (1,"));
@@ -193,7 +198,7 @@ TEST_F(DataManagerFilesTest, AFailedImportShowsTheLineAndKeepsTheWizardOpen) {
     QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
     QTest::mouseClick(wizard.btnFinish, Qt::LeftButton);
     EXPECT_EQ(scripted->messages(),
-              QStringList{"Error|Line 2, column checked_in: 'maybe' is not a valid boolean value"});
+              QStringList{"Error|Line 2, column checked_in: 'maybe' is neither TRUE nor FALSE"});
     EXPECT_EQ(value("SELECT COUNT(*) FROM employees"), QVariant(qint64(0)));
     EXPECT_NE(wizard.result(), QDialog::Accepted);
 
@@ -312,4 +317,223 @@ TEST_F(DataManagerFilesTest, ADraggedColumnIsImportedWhereItWasDropped) {
     EXPECT_EQ(wizard.RecordsImported, 2);
     EXPECT_EQ(value("SELECT checked_in FROM employees WHERE employee_name='Ann'"), QVariant(qint64(1)));
     EXPECT_EQ(value("SELECT checked_in FROM employees WHERE employee_name='Bob, Jr.'"), QVariant(qint64(0)));
+}
+
+// Open SQL File runs its statement read-only: a statement that changes the database fails with the
+// store's words and changes nothing, whatever words it is written in.
+TEST_F(DataManagerFilesTest, AnOpenedSqlFileCannotChangeTheDatabase) {
+    addEmployee("Ann");
+    open(0);
+    const struct {
+        const char* file;
+        QString text;
+        QString message;
+    } cases[]{
+        {"drop.sql", "DROP TABLE employees", "Warning|ADO Error 1 of 1:\r\nattempt to write a readonly database"},
+        {"create.sql", "CREATE TABLE extra (a)", "Warning|ADO Error 1 of 1:\r\nattempt to write a readonly database"},
+        {"pragma.sql", "PRAGMA user_version=7", "Warning|ADO Error 1 of 1:\r\nattempt to write a readonly database"},
+        {"attach.sql", "\r\nATTACH DATABASE 'other.db' AS other",
+         "Warning|Line 2: ATTACH cannot run from an SQL file. The file runs as one transaction, all or nothing; "
+         "nothing was changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        scripted->shown.clear();
+        scripted->fileAnswers.enqueue(file(c.file, {c.text}));
+        trigger("btnOpenSQL");
+        EXPECT_EQ(scripted->messages().value(0), c.message);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM employees"), QVariant(qint64(1)));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM sqlite_master WHERE name='extra'"), QVariant(qint64(0)));
+        EXPECT_EQ(value("PRAGMA user_version"), QVariant(qint64(1)));
+        EXPECT_FALSE(QFileInfo::exists(dataFolder() + "other.db"));
+    }
+    // The store writes again afterwards.
+    exec("UPDATE employees SET comment='still writable'");
+    EXPECT_EQ(value("SELECT comment FROM employees").toString(), "still writable");
+}
+
+// A COMMIT in the middle of a file would keep what ran before a later failure: the file is refused
+// at that line and nothing runs.
+TEST_F(DataManagerFilesTest, ExecuteSqlFileRefusesTransactionControlNamingTheLine) {
+    addEmployee("Ann");
+    open(0);
+    scripted->fileAnswers.enqueue(file(
+        "commit.sql", {"UPDATE employees SET comment='first';", "COMMIT;", "UPDATE nowhere SET a=1;"}));
+    trigger("btnExecuteSQL");
+    EXPECT_EQ(scripted->messages(),
+              QStringList{"Warning|Line 2: COMMIT cannot run from an SQL file. The file runs as one transaction, all "
+                          "or nothing; nothing was changed."});
+    EXPECT_TRUE(value("SELECT comment FROM employees").isNull());
+
+    // A text holding "select " is a text, not a query.
+    scripted->shown.clear();
+    scripted->fileAnswers.enqueue(
+        file("text.sql", {"UPDATE employees SET comment=\"Please select one: \"\"A\"\" or 'B'\";"}));
+    trigger("btnExecuteSQL");
+    EXPECT_EQ(scripted->messages(), QStringList());
+    EXPECT_EQ(value("SELECT comment FROM employees").toString(), "Please select one: \"A\" or 'B'");
+}
+
+// New SQL File asks for the file's name, makes it, and opens it in the user's editor: VISUAL (or
+// EDITOR) in a terminal, else the desktop's program for text files; when there is none it says so.
+TEST_F(DataManagerFilesTest, NewSqlFileOpensTheNewFileInTheUsersEditor) {
+    const QString bin = dataFolder() + "bin/";
+    QDir().mkpath(bin);
+    const QString terminal = bin + "x-terminal-emulator";
+    writeBytes(terminal, "#!/bin/sh\n");
+    QFile::setPermissions(terminal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH"), oldVisual = qgetenv("VISUAL"), oldEditor = qgetenv("EDITOR");
+    qputenv("PATH", bin.toLocal8Bit());
+    qputenv("VISUAL", "vim -u NONE");
+    qunsetenv("EDITOR");
+    open(0);
+    scripted->fileAnswers.enqueue(dataFolder() + "fresh");
+    trigger("btnNewSQL");
+    EXPECT_EQ(scripted->shown.value(0).kind, "save");
+    EXPECT_TRUE(QFileInfo(dataFolder() + "fresh.SQL").isFile()) << "the new file is made";
+    ASSERT_EQ(services.launcher().started.size(), 1);
+    EXPECT_EQ(services.launcher().started[0],
+              (QStringList{terminal, "-e", "vim", "-u", "NONE", dataFolder() + "fresh.SQL"}));
+    EXPECT_EQ(scripted->messageCount(), 0);
+
+    qunsetenv("VISUAL");
+    qputenv("EDITOR", "nano");
+    scripted->fileAnswers.enqueue(dataFolder() + "other.sql");
+    trigger("btnNewSQL");
+    ASSERT_EQ(services.launcher().started.size(), 2);
+    EXPECT_EQ(services.launcher().started[1], (QStringList{terminal, "-e", "nano", dataFolder() + "other.sql"}));
+
+    // No editor, no terminal, no desktop program for text files.
+    QFile::remove(terminal);
+    qunsetenv("EDITOR");
+    scripted->fileAnswers.enqueue(dataFolder() + "third.sql");
+    trigger("btnNewSQL");
+    EXPECT_EQ(services.launcher().started.size(), 2);
+    EXPECT_EQ(scripted->messages(),
+              QStringList{"Warning|There is no editor for text files: set VISUAL or EDITOR, or choose a default "
+                          "program for text files on the desktop. The file is " +
+                          QDir::toNativeSeparators(dataFolder() + "third.sql") + "."});
+    qputenv("PATH", oldPath);
+    if (!oldVisual.isEmpty()) qputenv("VISUAL", oldVisual);
+    if (!oldEditor.isEmpty()) qputenv("EDITOR", oldEditor);
+}
+
+// Password hashes stay out of CSV files; the SQL export, which restores the table, keeps them.
+TEST_F(DataManagerFilesTest, CsvExportsOfEmployeesLeaveOutThePasswordsAndSaySo) {
+    addEmployee("Ann");
+    exec("UPDATE employees SET password='$argon2id$v=19$secret'");
+    open(0);
+    scripted->fileAnswers.enqueue(dataFolder() + "people.csv");
+    trigger("btnExportCSV");
+    const QString csv = readBytes(dataFolder() + "people.csv");
+    EXPECT_FALSE(csv.contains("argon2")) << csv.toStdString();
+    EXPECT_TRUE(csv.startsWith("\"1\",\"Ann\",")) << csv.toStdString();
+    EXPECT_EQ(scripted->messages(),
+              QStringList{"Information|The CSV file holds every column but password: password hashes do not "
+                          "belong in files for people and spreadsheets. Export SQL keeps them."});
+    scripted->fileAnswers.enqueue(dataFolder() + "people.sql");
+    trigger("btnExportSQL");
+    EXPECT_TRUE(ReadTextLines(dataFolder() + "people.sql").lines.value(0).contains("$argon2id$v=19$secret"));
+
+    window->lbTables->setCurrentRow(4);  // Users: nothing left out, nothing said
+    scripted->shown.clear();
+    scripted->fileAnswers.enqueue(dataFolder() + "users.csv");
+    trigger("btnExportCSV");
+    EXPECT_EQ(scripted->messageCount(), 0);
+}
+
+// A malformed record stops the wizard on its first page: the line and what is wrong are shown under
+// the preview and in a message, Next does not go on, and nothing is imported.
+TEST_F(DataManagerFilesTest, TheWizardRefusesAMalformedLineAndImportsNothing) {
+    const QString csv = dataFolder() + "bad.csv";
+    writeBytes(csv, "\"\",\"Ann\",\"1\"\r\n\"\",\"Bob\r\nSmith\",\"0\"\r\n\"\",\"Cleo\"\r\n");
+    open(0);
+    TfrmImportCSVADO wizard(*config, *dm, window.get());
+    scripted->fileAnswers.enqueue(csv);
+    ASSERT_TRUE(wizard.Start());
+    wizard.show();
+    const QString problem = "Line 4: 2 fields where line 1 has 3. Nothing is imported from this file.";
+    EXPECT_EQ(wizard.lblProblem->text(), problem);
+    EXPECT_TRUE(wizard.lblProblem->isVisible());
+    EXPECT_EQ(wizard.sgPreview->Grid().Cells(1, 1), "Bob\r\nSmith") << "the records before it are shown";
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    EXPECT_EQ(scripted->messages(), QStringList{"Error|" + problem});
+    EXPECT_EQ(wizard.pcWizard->currentIndex(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM employees"), QVariant(qint64(0)));
+
+    // Another text qualifier reads the file differently, and the page says so at once.
+    wizard.cboTextQualifier->setCurrentIndex(2);
+    EXPECT_TRUE(wizard.lblProblem->text().startsWith("Line 2: ")) << wizard.lblProblem->text().toStdString();
+}
+
+// The table comes back exactly: export to CSV and import through the wizard gives every column but
+// the generated id back byte for byte; export to SQL and Execute SQL File gives every column back.
+TEST_F(DataManagerFilesTest, ExportsComeBackByteIdenticalThroughImportAndExecute) {
+    const QString oldDateFormat = TConfig::ShortDateFormat();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TConfig::SetShortDateFormat("M/d/yyyy");
+    const QStringList texts{"first\r\nsecond", "lone\nfeed", "lone\rreturn", "  blanks  ", "He said \"hi\", 'yes'",
+                            "=1+2",           "+49 30",     "-5",           "@SUM(A1)",  "\tTabbed",
+                            "'=marked",       "",           "please select one", "Müller €"};
+    for (int i = 0; i < texts.size(); ++i) {
+        TQuery q(dm->Store());
+        q.SetSQL("INSERT INTO messages (employee_to_id, employee_from_id, subject, message, time_sent, message_read) "
+                 "VALUES (:to, NULL, :subject, :message, :sent, :read)");
+        q.SetParam("to", qint64(i));
+        q.SetParam("subject", texts[i]);
+        if (i % 3 == 0)
+            q.SetNullParam("message");
+        else
+            q.SetParam("message", texts[(i + 5) % texts.size()]);
+        q.SetParam("sent", DateTimeToDays(QDateTime(QDate(2024, 3, 4), QTime(i, 5, 9), Qt::UTC)));
+        if (i % 4 == 0)
+            q.SetNullParam("read");
+        else
+            q.SetParam("read", qint64(i % 2));
+        q.ExecSQL();
+    }
+    const auto table = [this](bool withId) {
+        TQuery q(dm->Store());
+        q.SetSQL("SELECT * FROM messages ORDER BY id");
+        QStringList rows;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int c = withId ? 0 : 1; c < q.FieldCount(); ++c)
+                values << (q.IsNull(c) ? QStringLiteral("NULL")
+                                       : QString::fromLatin1(q.Value(c).typeName()) + ":" + q.Value(c).toString());
+            rows << values.join(u'|');
+        }
+        q.Close();
+        return rows;
+    };
+    const QStringList before = table(false), beforeWithIds = table(true);
+    open(1);  // Messages
+    ASSERT_EQ(window->CurrentTableCaption(), "Messages");
+
+    scripted->fileAnswers.enqueue(dataFolder() + "messages.csv");
+    trigger("btnExportCSV");
+    exec("DELETE FROM messages");
+    TfrmImportCSVADO wizard(*config, *dm, window.get());
+    scripted->fileAnswers.enqueue(dataFolder() + "messages.csv");
+    ASSERT_TRUE(wizard.Start());
+    wizard.show();
+    EXPECT_TRUE(wizard.rbComma->isChecked());
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    wizard.cboDateOrder->setCurrentIndex(wizard.cboDateOrder->findText("MDY"));
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    wizard.lbTables->setCurrentRow(wizard.lbTables->row(wizard.lbTables->findItems("messages", Qt::MatchExactly)[0]));
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    QTest::mouseClick(wizard.btnFinish, Qt::LeftButton);
+    EXPECT_EQ(scripted->messages(), QStringList());
+    EXPECT_EQ(table(false), before);
+
+    scripted->fileAnswers.enqueue(dataFolder() + "messages.sql");
+    trigger("btnExportSQL");
+    exec("DELETE FROM messages");
+    scripted->fileAnswers.enqueue(dataFolder() + "messages.sql");
+    trigger("btnExecuteSQL");
+    EXPECT_EQ(scripted->messages(), QStringList());
+    EXPECT_EQ(table(true), beforeWithIds);
+    QLocale::setDefault(QLocale::c());
+    TConfig::SetShortDateFormat(oldDateFormat);
 }

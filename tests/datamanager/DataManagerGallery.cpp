@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -84,5 +85,24 @@ int main(int argc, char** argv) {
     Save(&wizard, folder, "wizard-3-table");
     wizard.btnNextClick();
     Save(&wizard, folder, "wizard-4-columns");
+
+    // A file with a record one field short, after a record with a quoted line break.
+    const QString bad = files.filePath("bad.csv");
+    QFile badFile(bad);
+    if (!badFile.open(QIODevice::WriteOnly)) return 1;
+    badFile.write("name,comment,arrived\r\nAnn,\"upstairs,\r\nleft\",12/31/2020 10:30 PM\r\nBob,at the desk\r\n"
+                  "Cleo,front,01/02/2021 08:15 AM\r\n");
+    badFile.close();
+    setPrompts(std::make_unique<GalleryPrompts>(bad));
+    TfrmImportCSVADO refusing(config, dm, &window);
+    if (!refusing.Start()) return 1;
+    refusing.show();
+    (void)QTest::qWaitForWindowExposed(&refusing);
+    refusing.btnNextClick();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), refusing.Problem(), QMessageBox::Ok, &refusing);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.show();
+    (void)QTest::qWaitForWindowExposed(&box);
+    Save(&refusing, folder, "wizard-refuses-malformed-line");
     return 0;
 }

@@ -12,6 +12,8 @@ TEST(ImportDetectionTest, TheDelimiterIsTheFirstOfTabSemicolonCommaSpace) {
         {{"a,b", "c\td"}, TDelimiterChoice::Tab}, {{"a,b;c"}, TDelimiterChoice::Semicolon},
         {{"a b,c"}, TDelimiterChoice::Comma},     {{"a b"}, TDelimiterChoice::Space},
         {{"a|b"}, TDelimiterChoice::Other},
+        // Inside quotes a character is the field's own, also across a quoted line break.
+        {{"\"a\tb\",\"c;d\"", "\"e", "f\tg\",h"}, TDelimiterChoice::Comma},
     };
     for (const Case& c : cases) EXPECT_EQ(DetectDelimiter(c.lines), c.expected) << c.lines.join('/').toStdString();
     EXPECT_EQ(SetFieldDelimiter(TDelimiterChoice::Other, "|x", u','), u'|');

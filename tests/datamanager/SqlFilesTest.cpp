@@ -41,17 +41,59 @@ TEST(SqlFileGuardsTest, OpeningRefusesActionWordsAndExecutingRefusesSelects) {
     EXPECT_TRUE(IsSelectStatementText("insert into t select * from u"));
     EXPECT_FALSE(IsSelectStatementText("UPDATE t SET a=1"));
     EXPECT_FALSE(IsSelectStatementText("DELETE FROM selected"));
+    // Inside text constants, quoted names and comments the word does not count.
+    EXPECT_FALSE(IsSelectStatementText("INSERT INTO t VALUES (\"please select one\", 'SELECT * FROM x')"));
+    EXPECT_FALSE(IsSelectStatementText("UPDATE t SET [select me]=1 -- select \n/* select */"));
+    EXPECT_TRUE(IsSelectStatementText("UPDATE t SET a='x';\nselect * from t"));
 }
 
-TEST_F(SqlFilesTest, TheCsvExportQuotesEveryValueAndKeepsItOnOneLine) {
+// A file runs as one transaction: statements that would end it, start another or leave the file
+// are refused with their line before anything runs.
+TEST(SqlFileGuardsTest, TransactionControlIsRefusedNamingItsLine) {
+    const struct {
+        QString text;
+        QString refusal;
+    } cases[]{
+        {"UPDATE t SET a=1;\r\nCOMMIT;\r\nUPDATE nowhere SET a=2;", "Line 2: COMMIT"},
+        {"begin transaction;\nupdate t set a=1;\nend;", "Line 1: BEGIN"},
+        {"UPDATE t SET a='x;\nCOMMIT';\n\n  rollback to s1;", "Line 4: ROLLBACK"},
+        {"-- COMMIT\n/* BEGIN;\n*/ SAVEPOINT s1;", "Line 3: SAVEPOINT"},
+        {"UPDATE t SET a=1;\nRELEASE s1;", "Line 2: RELEASE"},
+        {"ATTACH DATABASE 'x.db' AS x;", "Line 1: ATTACH"},
+        {"DETACH x", "Line 1: DETACH"},
+        {"\n\nVACUUM;", "Line 3: VACUUM"},
+        {"UPDATE t SET note='BEGIN; COMMIT;', [end]=1;", ""},
+        {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN\n UPDATE t SET a=1;\n END;\nINSERT INTO t VALUES (1);", ""},
+        {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN UPDATE t SET a=1; END;\nCOMMIT;", "Line 2: COMMIT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString refusal = TransactionControlRefusal(c.text);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(refusal, QString());
+        } else {
+            EXPECT_EQ(refusal, c.refusal + " cannot run from an SQL file. The file runs as one transaction, all or "
+                                           "nothing; nothing was changed.");
+        }
+    }
+}
+
+// Line breaks stay inside the quotes, NULL is nothing between the commas and the empty text two
+// quotes; texts a spreadsheet would run get an apostrophe in front.
+TEST_F(SqlFilesTest, TheCsvExportQuotesEveryValueAndLosesNothing) {
     addEmployee("Ann, \"the boss\"");
-    exec("UPDATE employees SET comment='first\r\nsecond\nthird', checked_in=1, security_level=NULL");
+    exec("UPDATE employees SET comment='first\r\nsecond\nthird', checked_in=1, security_level=NULL, password=''");
+    addEmployee("=HYPERLINK(\"x\")");
     QueryTableModel model(dm->Store());
     model.SetTable("employees");
     const QString csv = DataSetToCSV(model);
-    EXPECT_TRUE(csv.startsWith("\"1\",\"Ann, \"\"the boss\"\"\",\"True\","));
-    EXPECT_TRUE(csv.contains("\"first second third\"")) << csv.toStdString();
-    EXPECT_TRUE(csv.endsWith(",\"\"\r\n")) << "NULL as two quotes, the last line ends too";
+    EXPECT_TRUE(csv.startsWith("\"1\",\"Ann, \"\"the boss\"\"\",\"True\",,,,\"first\r\nsecond\nthird\",\"\",\r\n"))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith("\"2\",\"'=HYPERLINK(\"\"x\"\")\",,,,,,,\r\n")) << csv.toStdString();
+    EXPECT_FALSE(DataSetToCSV(model, ColumnsLeftOutOfCSV("employees")).contains("\"\",\r\n"))
+        << "the password column is left out";
+    EXPECT_EQ(ColumnsLeftOutOfCSV("Employees"), QStringList{"password"});
+    EXPECT_EQ(ColumnsLeftOutOfCSV("users"), QStringList());
 
     ExportDataSetToCSV(dataFolder() + "e.csv", model);
     EXPECT_FALSE(bytes(dataFolder() + "e.csv").startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
@@ -115,7 +157,7 @@ TEST_F(SqlFilesTest, AnExportedTableImportsBackWithItsValues) {
     exec("DELETE FROM employees");
     EXPECT_EQ(ImportCSVFileIntoTable(dm->Store(), dataFolder() + "e.csv", "employees"), 2);
     EXPECT_EQ(value("SELECT employee_name FROM employees WHERE id=3").toString(), "Ann, \"the boss\"");
-    EXPECT_EQ(value("SELECT comment FROM employees WHERE id=3").toString(), "two lines");
+    EXPECT_EQ(value("SELECT comment FROM employees WHERE id=3").toString(), "two\r\nlines");
     EXPECT_EQ(value("SELECT checked_in FROM employees WHERE id=3"), QVariant(qint64(1)));
     EXPECT_DOUBLE_EQ(value("SELECT date_back FROM employees WHERE id=3").toDouble(), 46092);
     EXPECT_DOUBLE_EQ(value("SELECT time_back FROM employees WHERE id=3").toDouble(), 0.5);
@@ -130,7 +172,7 @@ TEST_F(SqlFilesTest, AnImportIsAllOrNothingAndCanBeCancelled) {
         ImportCSVFileIntoTable(dm->Store(), dataFolder() + "in.csv", "employees", true);
         FAIL() << "line 4 holds no boolean";
     } catch (const AppError& error) {
-        EXPECT_EQ(error.message(), "Line 4, column checked_in: 'maybe' is not a valid boolean value");
+        EXPECT_EQ(error.message(), "Line 4, column checked_in: 'maybe' is neither True nor False");
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM employees"), QVariant(qint64(0)));
 

@@ -25,6 +25,7 @@
 #include "datamanager/ui/DataGrid.h"
 #include "datamanager/ui/FindReplaceDialog.h"
 #include "datamanager/ui/fImportCSVADO.h"
+#include "platform/DefaultPrograms.h"
 #include "platform/Services.h"
 #include "settings/Config.h"
 #include "util/Files.h"
@@ -694,12 +695,19 @@ void TfrmDataManager::btnExportCSVClick() {
     const QString fileName =
         prompts().saveFileName(this, tr("Export CSV"), m_config.DataPath + CurrentTableCaption() + ".CSV", CsvFilter);
     if (fileName.isEmpty()) return;
-    const BusyPointer busy;
+    const QStringList leftOut = ColumnsLeftOutOfCSV(m_dm.GetTableName(*m_dataSet));
     try {
-        ExportDataSetToCSV(WithExtension(fileName, ".CSV"), *m_dataSet);
+        const BusyPointer busy;
+        ExportDataSetToCSV(WithExtension(fileName, ".CSV"), *m_dataSet, leftOut);
     } catch (const AppError& error) {
         ShowError(error.message());
+        return;
     }
+    if (!leftOut.isEmpty())
+        ShowMessageBox(tr("The CSV file holds every column but %1: password hashes do not belong in files for people "
+                          "and spreadsheets. Export SQL keeps them.")
+                           .arg(leftOut.join(QStringLiteral(", "))),
+                       mb::MB_ICONINFORMATION);
 }
 
 void TfrmDataManager::btnExportSQLClick() {
@@ -716,16 +724,36 @@ void TfrmDataManager::btnExportSQLClick() {
 }
 
 void TfrmDataManager::btnNewSQLClick() {
-    const QString editor = GetOpenCommand(QStringLiteral(".txt"));
-    if (editor.isEmpty() || !LaunchFile(editor)) LaunchFile(QStringLiteral("notepad"));
+    const QString chosen =
+        prompts().saveFileName(this, tr("New SQL File"), m_config.DataPath + QStringLiteral("New.SQL"), SqlFilter);
+    if (chosen.isEmpty()) return;
+    const QString fileName = WithExtension(chosen, ".SQL");
+    try {
+        WriteTextLines(fileName, {}, TextEncoding::Local8Bit);
+    } catch (const AppError& error) {
+        ShowError(error.message());
+        return;
+    }
+    OpenInEditor(fileName);
 }
 
 void TfrmDataManager::btnEditSQLClick() {
     const QString fileName = prompts().openFileName(this, tr("Open"), m_config.DataPath, SqlFilter);
     if (fileName.isEmpty()) return;
-    QString editor = GetOpenCommand(QStringLiteral(".txt"));
-    if (editor.isEmpty()) editor = QStringLiteral("notepad");
-    LaunchFileWithParams(editor, fileName);
+    OpenInEditor(fileName);
+}
+
+void TfrmDataManager::OpenInEditor(const QString& FileName) {
+    const QStringList command = platform::textEditorCommand(FileName);
+    const QString file = QDir::toNativeSeparators(FileName);
+    if (command.isEmpty()) {
+        ShowError(tr("There is no editor for text files: set VISUAL or EDITOR, or choose a default program for text "
+                     "files on the desktop. The file is %1.")
+                      .arg(file));
+        return;
+    }
+    if (!platform::launcher().start(command.first(), command.mid(1)))
+        ShowError(tr("The editor %1 could not be started for %2.").arg(command.first(), file));
 }
 
 QString TfrmDataManager::ReadSqlFile(const QString& Caption) {
@@ -746,10 +774,15 @@ void TfrmDataManager::OpenSQLFile() {
         ShowMessageBox(tr("Execute queries can only be executed not opened."), mb::MB_ICONWARNING);
         return;
     }
+    const QString refusal = TransactionControlRefusal(text);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
     TQuery& query = m_dm.qryDataManager;
     query.SetSQL(text);
     try {
-        query.Open();
+        OpenQueryReadOnly(m_dm.Store(), query);
     } catch (const DatabaseError& error) {
         ShowADOErrors(error.errors());
     }
@@ -775,6 +808,11 @@ void TfrmDataManager::btnExecuteSQLClick() {
     if (text.trimmed().isEmpty()) return;
     if (IsSelectStatementText(text)) {
         ShowMessageBox(tr("SELECT Queries cannot be executed only opened."), mb::MB_ICONWARNING);
+        return;
+    }
+    const QString refusal = TransactionControlRefusal(text);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
         return;
     }
     bool done = false;

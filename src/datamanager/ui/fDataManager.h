@@ -111,6 +111,7 @@ private:
     bool SearchFrom(int Row, bool Down, const QString& Find, bool MatchCase);
     void ShowError(const QString& Text);
     QString ReadSqlFile(const QString& Caption);
+    void OpenInEditor(const QString& FileName);
     QString BackupFolder() const;
     void FitRecordValueColumn();
 

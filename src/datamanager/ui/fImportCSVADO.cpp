@@ -16,14 +16,17 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QFile>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "data/QueryTableModel.h"
 #include "data/fDM.h"
 #include "datamanager/CsvImport.h"
+#include "datamanager/CsvRecords.h"
 #include "datamanager/ImportDetection.h"
 #include "settings/Config.h"
 #include "util/CsvFields.h"
@@ -134,7 +137,24 @@ QWidget* TfrmImportCSVADO::BuildDelimiterPage() {
     options->addStretch();
     options->addWidget(qualifierLabel);
     options->addWidget(cboTextQualifier);
+    auto* encodingLabel = new QLabel(tr("&Encoding:"), page);
+    cboEncoding = new QComboBox(page);
+    cboEncoding->setObjectName(QStringLiteral("cboEncoding"));
+    cboEncoding->addItems(ImportEncodingNames());
+    encodingLabel->setBuddy(cboEncoding);
+    options->addWidget(encodingLabel);
+    options->addWidget(cboEncoding);
     layout->addLayout(options);
+    connect(cboEncoding, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_bytes.isNull()) return;
+        ReadRecords();
+        FillGridFromFile(25, sgPreview);
+    });
+    connect(cboTextQualifier, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_bytes.isNull()) return;
+        ReadRecords();
+        FillGridFromFile(25, sgPreview);
+    });
     sgPreview = new TDataStringGrid(page);
     sgPreview->setObjectName(QStringLiteral("sgPreview"));
     sgPreview->Grid().SetFixedRows(0);
@@ -143,6 +163,12 @@ QWidget* TfrmImportCSVADO::BuildDelimiterPage() {
     sgPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgPreview->horizontalHeader()->setDefaultSectionSize(64);
     layout->addWidget(sgPreview, 1);
+    lblProblem = new QLabel(page);
+    lblProblem->setObjectName(QStringLiteral("lblProblem"));
+    lblProblem->setWordWrap(true);
+    lblProblem->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    lblProblem->hide();
+    layout->addWidget(lblProblem);
     return page;
 }
 
@@ -177,6 +203,18 @@ QWidget* TfrmImportCSVADO::BuildDatesPage() {
     chkFourDigitYears = Check("chkFourDigitYears", tr("Four Digit &Years"), group);
     chkLeadingZerosInDates = Check("chkLeadingZerosInDates", tr("Leading &Zeros In Dates"), group);
     chkLeadingZerosInTimes = Check("chkLeadingZerosInTimes", tr("Leading Z&eros In Times"), group);
+    spnCenturyStart = new QSpinBox(group);
+    spnCenturyStart->setObjectName(QStringLiteral("spnCenturyStart"));
+    spnCenturyStart->setRange(1800, 2100);
+    spnCenturyStart->setValue(TImportFormat().centuryStart);
+    lblCenturyEnd = new QLabel(group);
+    lblCenturyEnd->setObjectName(QStringLiteral("lblCenturyEnd"));
+    auto* century = new QHBoxLayout;
+    century->addWidget(spnCenturyStart);
+    century->addWidget(lblCenturyEnd, 1);
+    form->addRow(tr("Two-digit years &from:"), century);
+    connect(spnCenturyStart, &QSpinBox::valueChanged, this, &TfrmImportCSVADO::ShowCenturyEnd);
+    ShowCenturyEnd();
     form->addRow(chkFourDigitYears);
     form->addRow(chkLeadingZerosInDates);
     form->addRow(chkLeadingZerosInTimes);
@@ -272,19 +310,58 @@ bool TfrmImportCSVADO::Import() {
     const QString fileName = prompts().openFileName(
         this, tr("Open"), m_config.DataPath, QStringLiteral("Text files (*.txt *.csv *.tab *.asc);;All files (*)"));
     if (fileName.isEmpty()) return false;
-    LoadFile(fileName);
+    try {
+        LoadFile(fileName);
+    } catch (const AppError& error) {
+        ShowMessageBox(error.message(), mb::MB_ICONWARNING);
+        return false;
+    }
     return true;
 }
 
+void TfrmImportCSVADO::ShowCenturyEnd() {
+    lblCenturyEnd->setText(tr("to %1").arg(spnCenturyStart->value() + 99));
+}
+
 void TfrmImportCSVADO::LoadFile(const QString& FileName) {
-    slFile = ReadTextLines(FileName).lines;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) throw FileError("Could not read " + FileName + ": " + file.errorString());
+    m_bytes = file.readAll();
+    if (m_bytes.isNull()) m_bytes = QByteArray("");
+    {
+        const QSignalBlocker quiet(cboEncoding);
+        cboEncoding->setCurrentIndex(qMax(0, cboEncoding->findText(GuessImportEncoding(m_bytes))));
+    }
+    QString text;
+    try {
+        text = DecodeImportText(m_bytes, cboEncoding->currentText());
+    } catch (const AppError&) {
+    }
+    slFile = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     slFile.removeAll(QString());
     if (!rgDelimiter->checkedButton()) {
         rgDelimiter->button(int(DetectDelimiter(slFile)))->setChecked(true);
     }
     FieldDelimiter = SetFieldDelimiter(TDelimiterChoice(DelimiterChoice()), edtOther->text(), FieldDelimiter);
+    ReadRecords();
     DetectDateTimeFormats();
     FillGridFromFile(25, sgPreview);
+}
+
+void TfrmImportCSVADO::ReadRecords() {
+    Records.clear();
+    m_problem.clear();
+    TCsvSyntax syntax;
+    syntax.delimiter = FieldDelimiter;
+    const int qualifier = cboTextQualifier->currentIndex();
+    syntax.qualifier = qualifier == 0 ? QChar(u'"') : qualifier == 1 ? QChar(u'\'') : QChar();
+    try {
+        Records = ReadCsvRecords(DecodeImportText(m_bytes, cboEncoding->currentText()), syntax, &Records);
+    } catch (const AppError& error) {
+        m_problem = error.message() + u' ' + tr("Nothing is imported from this file.");
+    }
+    lblProblem->setText(m_problem);
+    lblProblem->setVisible(!m_problem.isEmpty());
 }
 
 int TfrmImportCSVADO::DelimiterChoice() const { return qMax(0, rgDelimiter->checkedId()); }
@@ -297,31 +374,36 @@ void TfrmImportCSVADO::DetectDateTimeFormats() {
     chkLeadingZerosInTimes->setChecked(found.leadingZeroInTimes);
 }
 
+// Each record fills one row, each field as it stands in the file (an empty field without quotes
+// stays a null text, so that it imports as NULL).
 void TfrmImportCSVADO::FillGridFromFile(int Lines, TDataStringGrid* Grid) {
     TDataStringGridModel& grid = Grid->Grid();
-    const int columns = slFile.isEmpty() ? 1 : qMax(1, CountCSVFields(slFile.first(), FieldDelimiter));
+    const int columns = Records.isEmpty() ? 1 : qMax(1, int(Records.first().fields.size()));
     grid.SetRowCount(grid.FixedRows());
     grid.SetColCount(columns);
     for (int c = 0; c < columns; ++c) grid.SetCells(c, 0, QString());
-    grid.SetRowCount(int(slFile.size()) + 1);
-    // The title row takes the file's first line only in a grid that has one.
+    grid.SetRowCount(int(Records.size()) + 1);
+    // The title row takes the file's first record only in a grid that has one.
     const bool titles = FirstRowContainsFieldNames && grid.FixedRows() > 0;
     const int first = titles ? grid.FixedRows() - 1 : grid.FixedRows();
-    const QFontMetrics metrics(Grid->font());
-    for (int l = 0; l < Lines && l < slFile.size(); ++l) {
+    QList<int> lines(grid.RowCount(), 0);
+    for (int l = 0; l < Lines && l < Records.size(); ++l) {
+        lines[first + l] = Records[l].line;
         for (int c = 0; c < columns; ++c) {
-            const QString text = ExtractCSVField(slFile[l], FieldDelimiter, c).trimmed();
+            const QString text = Records[l].fields.value(c);
             grid.SetCells(c, first + l, text);
-            if (8 * text.size() > Grid->columnWidth(c)) Grid->setColumnWidth(c, 8 * int(text.size()));
+            const qsizetype width = text.section(u'\n', 0, 0).size();
+            if (8 * width > Grid->columnWidth(c)) Grid->setColumnWidth(c, 8 * int(width));
         }
     }
-    Q_UNUSED(metrics);
+    if (Grid == sgMassage) m_massageLines = lines;
     grid.Modified = false;
 }
 
 void TfrmImportCSVADO::rgDelimiterClick() {
     sgPreview->horizontalHeader()->setDefaultSectionSize(64);
     FieldDelimiter = SetFieldDelimiter(TDelimiterChoice(DelimiterChoice()), QString(), FieldDelimiter);
+    ReadRecords();
     FillGridFromFile(25, sgPreview);
 }
 
@@ -342,6 +424,12 @@ void TfrmImportCSVADO::btnNextClick() {
         const QString other = edtOther->text().isEmpty() ? QStringLiteral(",") : edtOther->text();
         FieldDelimiter = SetFieldDelimiter(TDelimiterChoice(DelimiterChoice()), other, FieldDelimiter);
         FirstRowContainsFieldNames = chkFirstRow->isChecked();
+        ReadRecords();
+        FillGridFromFile(25, sgPreview);
+        if (!m_problem.isEmpty()) {
+            prompts().messageBox(this, m_problem, QStringLiteral("Error"), mb::MB_OK | mb::MB_ICONSTOP);
+            return;
+        }
     } else if (page == TablePage) {
         if (!lbTables->currentItem() || lbTables->selectedItems().isEmpty()) return;
         ImportTableName = lbTables->currentItem()->text();
@@ -350,7 +438,7 @@ void TfrmImportCSVADO::btnNextClick() {
         } catch (const AppError& error) {
             ShowMessageBox(error.message(), mb::MB_ICONWARNING);
         }
-        FillGridFromFile(int(slFile.size()), sgMassage);
+        FillGridFromFile(int(Records.size()), sgMassage);
     }
     if (page < ColumnsPage) ShowPage(page + 1);
 }
@@ -360,24 +448,27 @@ void TfrmImportCSVADO::btnBackClick() {
     if (page > DelimiterPage) ShowPage(page - 1);
 }
 
-// The column grid as comma-separated lines: the titles first when the file had them, then every row
-// that holds something, non-empty cells in double quotes with inner quotes doubled, so that every
-// value reaches the table as it was read.
-QStringList TfrmImportCSVADO::IntermediateLines() const {
+QList<TImportRow> TfrmImportCSVADO::ImportRows() const {
     const TDataStringGridModel& grid = sgMassage->Grid();
-    const auto line = [&grid](int row) {
-        QStringList cells;
-        for (int c = grid.FixedCols(); c < grid.ColCount(); ++c) {
-            QString cell = grid.Cells(c, row);
-            cells.append(cell.isEmpty() ? QString() : u'"' + cell.replace(u'"', QLatin1String("\"\"")) + u'"');
-        }
-        return cells.join(u',');
-    };
-    QStringList lines;
-    if (FirstRowContainsFieldNames) lines.append(line(0));
-    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
-        if (!grid.Row(r).join(QString()).trimmed().isEmpty()) lines.append(line(r));
-    return lines;
+    QList<TImportRow> rows;
+    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r) {
+        QStringList fields = grid.Row(r);
+        fields = fields.mid(grid.FixedCols());
+        rows.append({m_massageLines.value(r), fields});
+    }
+    return rows;
+}
+
+TImportFormat TfrmImportCSVADO::ImportFormat() const {
+    TImportFormat format;
+    format.dateOrder = cboDateOrder->currentText();
+    format.dateSeparator = edtDateDelimiter->text();
+    format.timeSeparator = edtTimeDelimiter->text();
+    format.decimalSymbol = edtDecimalSymbol->text();
+    format.trueLiteral = edtTrueLiteral->text();
+    format.falseLiteral = edtFalseLiteral->text();
+    format.centuryStart = spnCenturyStart->value();
+    return format;
 }
 
 void TfrmImportCSVADO::btnFinishClick() {
@@ -385,17 +476,13 @@ void TfrmImportCSVADO::btnFinishClick() {
         ShowMessageBox(tr("Error: table") + " " + ImportTableName + " " + tr("not found."), mb::MB_ICONSTOP);
         return;
     }
-    // The intermediate file lives in a folder of the user's own and goes with it.
-    const QTemporaryDir folder;
-    const QString intermediate = folder.filePath(QStringLiteral("_TC1.TMP"));
-    QProgressDialog progress(tr("Importing..."), tr("&Cancel"), 0, int(slFile.size()), this);
+    QProgressDialog progress(tr("Importing..."), tr("&Cancel"), 0, int(Records.size()), this);
     progress.setObjectName(QStringLiteral("ImportProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     try {
-        WriteTextLines(intermediate, IntermediateLines(), TextEncoding::Utf16LE);
-        RecordsImported = ImportCSVFileIntoTable(m_dm.Store(), intermediate, FindImportTable(),
-                                                 FirstRowContainsFieldNames, [&progress](int done, int total) {
+        RecordsImported = ImportRecordsIntoTable(m_dm.Store(), FindImportTable(), ImportRows(), ImportFormat(),
+                                                 [&progress](int done, int total) {
                                                      progress.setMaximum(total);
                                                      progress.setValue(done);
                                                      return !progress.wasCanceled();

@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "datamanager/CsvImport.h"
+#include "datamanager/CsvRecords.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -13,6 +16,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class QTableView;
 class QueryTableModel;
@@ -20,10 +24,11 @@ class TConfig;
 class TDM;
 class TDataStringGrid;
 
-// The "Import Text Wizard": appends the lines of a delimited text file to a table. Its pages:
-// Delimiter (with a preview), Dates (the formats found, for information), Table, and Columns,
-// where the file's columns are lined up under the table's by inserting, deleting and dragging.
-// The import is one transaction with progress and a Cancel: all or nothing.
+// The "Import Text Wizard": appends the records of a delimited text file to a table. Its pages:
+// Delimiter (encoding, delimiter, text qualifier, with a preview that names a malformed record),
+// Dates (how dates, times, numbers and true/false are written, which the import reads them by),
+// Table, and Columns, where the file's columns are lined up under the table's by inserting,
+// deleting and dragging. The import is one transaction with progress and a Cancel: all or nothing.
 class TfrmImportCSVADO : public QDialog {
     Q_OBJECT
 
@@ -44,7 +49,12 @@ public:
     void FillGridFromFile(int Lines, TDataStringGrid* Grid);
     void DetectDateTimeFormats();
     QString FindImportTable() const;
-    QStringList IntermediateLines() const;
+    // The column grid's rows, each with the line of the file it came from.
+    QList<TImportRow> ImportRows() const;
+    // The settings of the Dates page.
+    TImportFormat ImportFormat() const;
+    // What is wrong with the file as the Delimiter page reads it; empty when nothing is.
+    QString Problem() const { return m_problem; }
 
     void btnNextClick();
     void btnBackClick();
@@ -53,6 +63,7 @@ public:
 
     QStringList slFile;
     QChar FieldDelimiter = u',';
+    QList<TCsvRecord> Records;
     bool FirstRowContainsFieldNames = false;
     QString ImportTableName;
     // Records the last Finish added, -1 when it was cancelled.
@@ -72,7 +83,9 @@ public:
     QLineEdit* edtOther;
     QCheckBox* chkFirstRow;
     QComboBox* cboTextQualifier;
+    QComboBox* cboEncoding;
     TDataStringGrid* sgPreview;
+    QLabel* lblProblem;
     QComboBox* cboDateOrder;
     QLineEdit* edtDateDelimiter;
     QLineEdit* edtTimeFormat;
@@ -83,6 +96,8 @@ public:
     QCheckBox* chkFourDigitYears;
     QCheckBox* chkLeadingZerosInDates;
     QCheckBox* chkLeadingZerosInTimes;
+    QSpinBox* spnCenturyStart;
+    QLabel* lblCenturyEnd;
     QListWidget* lbTables;
     QTableView* DBGrid1;
     TDataStringGrid* sgMassage;
@@ -96,8 +111,15 @@ private:
     void ShowPage(int Page);
     void ApplyLocaleDefaults();
     int DelimiterChoice() const;
+    // Decodes the file in the encoding shown and reads its records with the delimiter and
+    // qualifier shown.
+    void ReadRecords();
+    void ShowCenturyEnd();
 
     TConfig& m_config;
     TDM& m_dm;
     QueryTableModel* m_target;
+    QByteArray m_bytes;
+    QString m_problem;
+    QList<int> m_massageLines;  // the file's line of each row of sgMassage
 };
