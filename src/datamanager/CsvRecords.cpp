@@ -13,8 +13,9 @@ const QString Utf16BEName = QStringLiteral("UTF-16BE");
 const QString Windows1252Name = QStringLiteral("Windows-1252");
 
 bool IsValidUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString decoded = decoder.decode(bytes);
+    Q_UNUSED(decoded);
     return !decoder.hasError();
 }
 
@@ -40,8 +41,9 @@ int FirstUndecodableLine(const QByteArray& body, const QString& encoding) {
         qsizetype end = body.indexOf(newline, start);
         while (wide && end >= 0 && (end - start) % 2 != 0) end = body.indexOf(newline, end + 1);
         const qsizetype stop = end < 0 ? body.size() : end + newline.size();
-        QStringDecoder decoder(encoding.toLatin1().constData(), QStringConverter::Flag::Stateless);
-        (void)decoder.decode(body.mid(start, stop - start));
+        QStringDecoder decoder(encoding.toLatin1().constData());
+        const QString decoded = decoder.decode(body.mid(start, stop - start));
+    Q_UNUSED(decoded);
         if (decoder.hasError()) return line;
         start = stop;
     }
@@ -206,9 +208,10 @@ QString GuessImportEncoding(const QByteArray& Bytes) {
     if (Bytes.startsWith(Utf8Mark)) return Utf8Name;
     if (Bytes.startsWith(Utf16LEMark)) return Utf16LEName;
     if (Bytes.startsWith(Utf16BEMark)) return Utf16BEName;
-    if (IsValidUtf8(Bytes) || HasUtf8Sequences(Bytes)) return Utf8Name;
     const QString utf16 = Utf16ByZeros(Bytes);
-    return utf16.isEmpty() ? Windows1252Name : utf16;
+    if (!utf16.isEmpty()) return utf16;
+    if (IsValidUtf8(Bytes) || HasUtf8Sequences(Bytes)) return Utf8Name;
+    return Windows1252Name;
 }
 
 QString DecodeImportText(const QByteArray& Bytes, const QString& Encoding) {

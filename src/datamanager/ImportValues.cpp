@@ -46,6 +46,18 @@ QString DateOrderText(const QString& order) {
     return text;
 }
 
+// A month written as its name or its short name, in the user's language or in English; 0 for none.
+int MonthNamed(const QString& text) {
+    const QString name = text.trimmed();
+    for (const QLocale& locale : {QLocale(), QLocale::c()})
+        for (int month = 1; month <= 12; ++month)
+            for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat})
+                if (name.compare(locale.monthName(month, type), Qt::CaseInsensitive) == 0 ||
+                    name.compare(locale.standaloneMonthName(month, type), Qt::CaseInsensitive) == 0)
+                    return month;
+    return 0;
+}
+
 QDate ReadDate(const QString& text, const TImportFormat& format) {
     QChar separator = format.dateSeparator.isEmpty() ? QChar() : format.dateSeparator[0];
     if (separator.isNull())
@@ -60,6 +72,11 @@ QDate ReadDate(const QString& text, const TImportFormat& format) {
     int day = 0, month = 0, year = 0;
     for (int i = 0; i < 3; ++i) {
         const QString& part = parts[i];
+        if (format.dateOrder[i] == u'M' && !AllDigits(part)) {
+            month = MonthNamed(part);
+            if (month == 0) return {};
+            continue;
+        }
         if (!AllDigits(part)) return {};
         switch (format.dateOrder[i].unicode()) {
             case 'D':
@@ -125,22 +142,24 @@ QTime ReadTime(const QString& text, const TImportFormat& format) {
 }
 
 // A date, optionally followed by a time (after a blank or a T), as day count.
+// The date may hold blanks itself ("11 Mar 2026"): each blank (or a T before a digit) is tried as
+// the place where the time begins.
 bool ReadDateTime(const QString& text, const TImportFormat& format, double* days) {
-    qsizetype cut = text.indexOf(u' ');
-    if (cut < 0) {
-        const qsizetype t = text.indexOf(u'T');
-        if (t > 0 && t + 1 < text.size() && text[t + 1].isDigit()) cut = t;
-    }
-    const QDate date = ReadDate(cut < 0 ? text : text.left(cut), format);
-    if (!date.isValid()) return false;
-    if (cut < 0) {
-        *days = DateToDays(date);
+    const QDate whole = ReadDate(text, format);
+    if (whole.isValid()) {
+        *days = DateToDays(whole);
         return true;
     }
-    const QTime time = ReadTime(text.mid(cut + 1).trimmed(), format);
-    if (!time.isValid()) return false;
-    *days = DateTimeToDays(QDateTime(date, time, Qt::UTC));
-    return true;
+    for (qsizetype cut = 1; cut + 1 < text.size(); ++cut) {
+        if (text[cut] != u' ' && !(text[cut] == u'T' && text[cut + 1].isDigit())) continue;
+        const QDate date = ReadDate(text.left(cut), format);
+        if (!date.isValid()) continue;
+        const QTime time = ReadTime(text.mid(cut + 1).trimmed(), format);
+        if (!time.isValid()) return false;
+        *days = DateTimeToDays(QDateTime(date, time, Qt::UTC));
+        return true;
+    }
+    return false;
 }
 
 double ReadNumber(const QString& text, const TImportFormat& format) {

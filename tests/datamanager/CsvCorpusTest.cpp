@@ -34,6 +34,7 @@ struct CorpusCase {
     bool titles = false;
     QString dateOrder;
     QString trueWord, falseWord;
+    QString dateSeparator;  // typed over what the wizard found, when it found another
     QString table;
     QList<int> placeholders;  // columns before which a placeholder is inserted, in order
     QStringList rows;         // every row of the table afterwards, without the id
@@ -75,7 +76,8 @@ protected:
     static void typeInto(QLineEdit* edit, const QString& text) {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
+        // Letter by letter as the keyboard sends them, accents included.
+        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
     static void clickItem(QListWidget* list, const QString& text) {
@@ -112,6 +114,7 @@ protected:
         }
         ASSERT_EQ(wizard.pcWizard->currentIndex(), int(TfrmImportCSVADO::DatesPage));
         choose(wizard.cboDateOrder, c.dateOrder);
+        if (!c.dateSeparator.isEmpty()) typeInto(wizard.edtDateDelimiter, c.dateSeparator);
         if (!c.trueWord.isEmpty()) typeInto(wizard.edtTrueLiteral, c.trueWord);
         if (!c.falseWord.isEmpty()) typeInto(wizard.edtFalseLiteral, c.falseWord);
         EXPECT_EQ(wizard.spnCenturyStart->value(), 1930) << "the spreadsheets' window";
@@ -138,33 +141,34 @@ TEST_F(CsvCorpusTest, EachFileImportsExactlyItsRowsOrIsRefusedWithItsLine) {
         "Señor Peña|0|00:30:00|2029-02-28|23:59:00|Costs €5 – paid|NULL|3",
     };
     const QList<CorpusCase> cases{
-        {"calc-utf8-comma-en-us.csv", "UTF-8", "rbComma", true, "MDY", {}, {}, "employees", {0, 7}, staff},
-        {"calc-utf16-tab-de.csv", "UTF-16LE", "rbTab", true, "DMY", "WAHR", "FALSCH", "employees", {0, 7}, staff},
-        {"calc-cp1252-semicolon-fr.csv", "Windows-1252", "rbSemicolon", true, "DMY", "VRAI", "FAUX", "employees",
+        {"calc-utf8-comma-en-us.csv", "UTF-8", "rbComma", true, "MDY", {}, {}, {}, "employees", {0, 7}, staff},
+        {"calc-utf16-tab-de.csv", "UTF-16LE", "rbTab", true, "DMY", "WAHR", "FALSCH", {}, "employees", {0, 7}, staff},
+        {"calc-cp1252-semicolon-fr.csv", "Windows-1252", "rbSemicolon", true, "DMY", "VRAI", "FAUX", {}, "employees",
          {0, 7}, staff},
-        {"perl-cp1252-semicolon-de.csv", "Windows-1252", "rbSemicolon", false, "DMY", "wahr", "falsch", "employees",
+        {"perl-cp1252-semicolon-de.csv", "Windows-1252", "rbSemicolon", false, "DMY", "wahr", "falsch", {}, "employees",
          {},
          {"Anna Müller|1|08:05:00|2024-03-04|17:30:00|Back after lunch||1",
           "Zoë O'Brien|0|14:45:00|1999-12-31|09:00:00|Said \"hi\"\r\nsecond line||2",
           "Señor Peña|0|00:30:00|2029-02-28|23:59:00|Costs €5 – paid||3"}},
-        {"python-utf16-tab-es.csv", "UTF-16LE", "rbTab", true, "DMY", "sí", "no", "employees", {}, staff},
-        {"python-utf8-comma-timeaudit.csv", "UTF-8", "rbComma", false, "YMD", {}, {}, "time_audit", {},
+        // The times before the dates read as dates with ":" between their parts: the user puts "/".
+        {"python-utf16-tab-es.csv", "UTF-16LE", "rbTab", true, "DMY", "sí", "no", "/", "employees", {}, staff},
+        {"python-utf8-comma-timeaudit.csv", "UTF-8", "rbComma", false, "YMD", {}, {}, {}, "time_audit", {},
          {"1|NULL|NULL|2024-03-04 08:05|2024-03-04 12:30", "2|NULL|NULL|2024-03-04 13:15|NULL",
           "1|NULL|NULL|2024-03-05 07:59|2024-03-05 17:01"}},
-        {"hand-title-breaks-nulls.csv", "UTF-8", "rbComma", true, "MDY", {}, {}, "employees", {},
+        {"hand-title-breaks-nulls.csv", "UTF-8", "rbComma", true, "MDY", {}, {}, {}, "employees", {},
          {"Line\r\nbreak|1|NULL|NULL|NULL||NULL|NULL", "Plain|0|NULL|NULL|NULL|NULL|NULL|4"}},
-        {"hand-mixed-utf8-latin1.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {},
+        {"hand-mixed-utf8-latin1.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {}, {},
          "Line 3: the bytes are not UTF-8. Save the file in one encoding, or choose the encoding it is in. Nothing is "
          "imported from this file."},
-        {"hand-unclosed-quote.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {},
+        {"hand-unclosed-quote.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {}, {},
          "Line 2: the quote that opens field 2 is never closed. Nothing is imported from this file."},
-        {"hand-short-row.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {},
+        {"hand-short-row.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {}, {},
          "Line 2: 2 fields where line 1 has 3. Nothing is imported from this file."},
-        {"hand-long-row.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {},
+        {"hand-long-row.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {}, {},
          "Line 2: 4 fields where line 1 has 3. Nothing is imported from this file."},
-        {"hand-text-after-quote.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {},
+        {"hand-text-after-quote.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {}, {},
          "Line 1: text after the closing quote of field 2. Nothing is imported from this file."},
-        {"hand-nul-byte.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {},
+        {"hand-nul-byte.csv", "UTF-8", "rbComma", false, {}, {}, {}, {}, {}, {}, {},
          "Line 2: field 2 holds a NUL character (is the file in another encoding?). Nothing is imported from this "
          "file."},
     };

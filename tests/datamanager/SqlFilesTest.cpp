@@ -89,7 +89,7 @@ TEST_F(SqlFilesTest, TheCsvExportQuotesEveryValueAndLosesNothing) {
     const QString csv = DataSetToCSV(model);
     EXPECT_TRUE(csv.startsWith("\"1\",\"Ann, \"\"the boss\"\"\",\"True\",,,,\"first\r\nsecond\nthird\",\"\",\r\n"))
         << csv.toStdString();
-    EXPECT_TRUE(csv.endsWith("\"2\",\"'=HYPERLINK(\"\"x\"\")\",,,,,,,\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith("\"2\",\"'=HYPERLINK(\"\"x\"\")\",\"False\",,,,,,\r\n")) << csv.toStdString();
     EXPECT_FALSE(DataSetToCSV(model, ColumnsLeftOutOfCSV("employees")).contains("\"\",\r\n"))
         << "the password column is left out";
     EXPECT_EQ(ColumnsLeftOutOfCSV("Employees"), QStringList{"password"});

@@ -336,6 +336,7 @@ void TfrmImportCSVADO::LoadFile(const QString& FileName) {
     try {
         text = DecodeImportText(m_bytes, cboEncoding->currentText());
     } catch (const AppError&) {
+        text = QString::fromUtf8(m_bytes);  // enough to find the delimiter; the records are refused below
     }
     slFile = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     slFile.removeAll(QString());
