@@ -544,3 +544,39 @@ TEST_F(DataManagerFilesTest, ExportsComeBackByteIdenticalThroughImportAndExecute
     QLocale::setDefault(QLocale::c());
     TConfig::SetShortDateFormat(oldDateFormat);
 }
+
+// The Dates page shows the century two-digit years fall in (the spreadsheets' 1930 to 2029) and
+// the import uses the one the user sets; with it the decimal symbol and the words for true and false.
+TEST_F(DataManagerFilesTest, TheWizardImportsTwoDigitYearsInTheCenturyItShows) {
+    const QString csv = dataFolder() + "years.csv";
+    writeBytes(csv, "\"\";\"Ann\";\"oui\";\"08:05 PM\";\"04/03/24\"\r\n\"\";\"Bob\";\"non\";;\"31/12/30\"\r\n");
+    open(0);
+    TfrmImportCSVADO wizard(*config, *dm, window.get());
+    scripted->fileAnswers.enqueue(csv);
+    ASSERT_TRUE(wizard.Start());
+    wizard.show();
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    ASSERT_EQ(wizard.pcWizard->currentIndex(), 1);
+    EXPECT_EQ(wizard.cboDateOrder->currentText(), "YMD") << "31/12/30 could be 2031-12-30 as well";
+    wizard.cboDateOrder->setCurrentIndex(wizard.cboDateOrder->findText("DMY"));
+    EXPECT_EQ(wizard.spnCenturyStart->value(), 1930);
+    EXPECT_EQ(wizard.lblCenturyEnd->text(), "to 2029");
+    wizard.spnCenturyStart->setValue(1900);
+    EXPECT_EQ(wizard.lblCenturyEnd->text(), "to 1999");
+    wizard.edtTrueLiteral->setText("OUI");
+    wizard.edtFalseLiteral->setText("NON");
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    wizard.lbTables->setCurrentRow(0);
+    QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
+    QTest::mouseClick(wizard.btnFinish, Qt::LeftButton);
+    EXPECT_EQ(scripted->messages(), QStringList());
+    EXPECT_DOUBLE_EQ(value("SELECT date_back FROM employees WHERE employee_name='Ann'").toDouble(),
+                     DateToDays(QDate(1924, 3, 4)));
+    EXPECT_DOUBLE_EQ(value("SELECT date_back FROM employees WHERE employee_name='Bob'").toDouble(),
+                     DateToDays(QDate(1930, 12, 31)));
+    EXPECT_DOUBLE_EQ(value("SELECT time_back FROM employees WHERE employee_name='Ann'").toDouble(),
+                     TimeToDays(QTime(20, 5)));
+    EXPECT_EQ(value("SELECT checked_in FROM employees WHERE employee_name='Ann'"), QVariant(qint64(1)));
+    EXPECT_EQ(value("SELECT checked_in FROM employees WHERE employee_name='Bob'"), QVariant(qint64(0)));
+    EXPECT_TRUE(value("SELECT time_back FROM employees WHERE employee_name='Bob'").isNull());
+}
