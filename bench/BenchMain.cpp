@@ -3,11 +3,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
-#include "platform/MemoryTrim.h"
-
-// The program's own start-up settings that change how fast it runs.
+// Offscreen, with Qt's test paths, as the tests run.
 int main(int argc, char** argv) {
-    platform::keepLargeBlocksForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);

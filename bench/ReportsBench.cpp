@@ -10,12 +10,14 @@
 #include <map>
 #include <memory>
 
+#include "memory/PeakMemory.h"
 #include "data/DayCount.h"
 #include "data/Schema.h"
 #include "data/fDM.h"
 #include "reportengine/Exporters.h"
 #include "reports/ReportBinding.h"
 #include "settings/Config.h"
+#include "util/Process.h"
 
 namespace {
 
@@ -134,7 +136,12 @@ void BM_RunTimeAuditReport(benchmark::State& state) {
     firstRuns.try_emplace(int(state.range(0)), preparing + writing);
     state.counters["first_ms"] = firstRuns[int(state.range(0))];
     preparing = writing = 0;
+    const bool peakReset = ResetPeak();
     for (auto _ : state) run();
+    // The most memory the process held while the timed runs ran (the peak of the whole process
+    // where the system cannot start it afresh).
+    state.counters["peak_MB"] = StatusMegabytes("VmHWM");
+    state.counters["peak_was_reset"] = peakReset ? 1 : 0;
     // Where the time goes: the query and the pages, then the PDF (milliseconds per run).
     state.counters["prepare_ms"] = benchmark::Counter(preparing, benchmark::Counter::kAvgIterations);
     state.counters["pdf_ms"] = benchmark::Counter(writing, benchmark::Counter::kAvgIterations);
@@ -143,6 +150,36 @@ void BM_RunTimeAuditReport(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// What the process gives back after a report: its resident memory before the report, right after
+// it, and after the main window's once-a-minute trim has run.
+void BM_MemoryAfterTimeAuditReport(benchmark::State& state) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ReportDatabase& database = DatabaseWith(int(state.range(0)));
+    const QString file = QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3");
+    const QString pdf = database.folder.filePath("Time Audit.pdf");
+    double before = 0, after = 0, trimmed = 0;
+    for (auto _ : state) {
+        TrimWorkingSet();
+        before = StatusMegabytes("VmRSS");
+        {
+            TReportBinding binding(*database.dm);
+            const QString filter = binding.BuildReportFilter(file, QDate(2000, 1, 1), QDate(2026, 3, 10), {});
+            binding.InitializeReport(file, filter, {});
+            binding.frxReport1.prepare();
+            reportengine::exportPdf(binding.frxReport1.prepared(), pdf);
+            binding.FinishRun();
+        }
+        after = StatusMegabytes("VmRSS");
+        TrimWorkingSet();
+        trimmed = StatusMegabytes("VmRSS");
+    }
+    state.counters["before_MB"] = before;
+    state.counters["after_MB"] = after;
+    state.counters["after_trim_MB"] = trimmed;
+    state.counters["kept_MB"] = trimmed - before;
+}
+
 }  // namespace
 
+BENCHMARK(BM_MemoryAfterTimeAuditReport)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunTimeAuditReport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -10,13 +10,11 @@
 #include "board/BoardPage.h"
 #include "data/fDM.h"
 #include "help/ui/HelpViewer.h"
-#include "platform/MemoryTrim.h"
 #include "platform/RunningMarker.h"
 #include "settings/Config.h"
 #include "widgets/WidgetPrompts.h"
 
 int RunPresenzo(int argc, char** argv) {
-    platform::keepLargeBlocksForReuse();
     // Other programs look for this marker to know Presenzo runs; a second copy simply joins it.
     platform::RunningMarker marker;
 

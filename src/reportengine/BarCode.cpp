@@ -1,6 +1,7 @@
 #include "reportengine/BarCode.h"
 
 #include <qrencode.h>
+#include <zint.h>
 
 #include <QFontMetricsF>
 #include <algorithm>
@@ -161,6 +162,67 @@ std::vector<int> ean13(const QString& text) {
     return runsOf(modules);
 }
 
+namespace {
+
+struct MatrixKind {
+    const char* name;
+    int symbology;
+    int quietZone;     // in modules, as each code's standard asks
+    double rowHeight;  // in modules where the encoder leaves it open
+};
+const MatrixKind kMatrixKinds[] = {{"bccodeqr", BARCODE_QRCODE, 4, 1.0},
+                                   {"bccodedatamatrix", BARCODE_DATAMATRIX, 1, 1.0},
+                                   {"bccodepdf417", BARCODE_PDF417, 2, 3.0},
+                                   {"bccodeaztec", BARCODE_AZTEC, 1, 1.0}};
+
+const MatrixKind* matrixKind(const QString& barType) {
+    const QByteArray name = barType.toLower().toLatin1();
+    for (const MatrixKind& kind : kMatrixKinds)
+        if (name == kind.name) return &kind;
+    return nullptr;
+}
+
+bool moduleIsSet(const zint_symbol& symbol, int row, int column) {
+    return (symbol.encoded_data[row][column >> 3] >> (column & 7)) & 1;
+}
+
+}  // namespace
+
+ModuleMatrix matrixCode(const QString& barType, const QString& text) {
+    const MatrixKind* kind = matrixKind(barType);
+    const QByteArray utf8 = text.toUtf8();
+    if (!kind || utf8.isEmpty()) return {};
+    if (kind->symbology == BARCODE_QRCODE) {
+        ModuleMatrix matrix{qrCode(text), {}, kind->quietZone};
+        matrix.rowHeights.assign(matrix.rows.size(), 1.0);
+        return matrix;
+    }
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    if (!symbol) return {};
+    symbol->symbology = kind->symbology;
+    symbol->input_mode = UNICODE_MODE;
+    if (kind->symbology == BARCODE_DATAMATRIX) symbol->option_3 = DM_SQUARE;
+    const int status = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()));
+    if (status >= ZINT_ERROR || symbol->rows <= 0 || symbol->width <= 0) return {};
+    ModuleMatrix matrix;
+    matrix.quietZone = kind->quietZone;
+    for (int y = 0; y < symbol->rows; ++y) {
+        std::vector<bool> row(size_t(symbol->width));
+        for (int x = 0; x < symbol->width; ++x) row[size_t(x)] = moduleIsSet(*symbol, y, x);
+        matrix.rows.push_back(std::move(row));
+        matrix.rowHeights.push_back(symbol->row_height[y] > 0 ? double(symbol->row_height[y]) : kind->rowHeight);
+    }
+    return matrix;
+}
+
+bool isMatrixKind(const QString& barType) { return matrixKind(barType) != nullptr; }
+
+bool drawsKind(const QString& barType) {
+    const QString kind = barType.toLower();
+    return isMatrixKind(kind) || kind == QLatin1String("bccode39") || kind == QLatin1String("bccode128") ||
+           kind == QLatin1String("bccodeean13");
+}
+
 std::vector<std::vector<bool>> qrCode(const QString& text) {
     if (text.isEmpty()) return {};
     const QByteArray utf8 = text.toUtf8();
@@ -171,6 +233,14 @@ std::vector<std::vector<bool>> qrCode(const QString& text) {
     for (int y = 0; y < code->width; ++y)
         for (int x = 0; x < code->width; ++x) rows[size_t(y)][size_t(x)] = code->data[y * code->width + x] & 1;
     return rows;
+}
+
+QString fromHexData(const QString& hex) {
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text += QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8)));
+    return text;
 }
 
 }  // namespace barcode
@@ -186,6 +256,36 @@ Primitive bar(const QRectF& rect, const QColor& color) {
     return p;
 }
 
+// The dark modules as rectangles (dark modules side by side in a row make one), scaled to fit the
+// box with the quiet zone around them and centred in it.
+std::vector<Primitive> matrixPrimitives(const barcode::ModuleMatrix& matrix, const QRectF& box, const QColor& color) {
+    std::vector<Primitive> prims;
+    if (matrix.rows.empty()) return prims;
+    const double margin = 2.0 * matrix.quietZone;
+    const double columns = double(matrix.rows.front().size()) + margin;
+    const double rows = std::accumulate(matrix.rowHeights.begin(), matrix.rowHeights.end(), 0.0) + margin;
+    const double module = std::min(box.width() / columns, box.height() / rows);
+    const QPointF origin(box.left() + (box.width() - columns * module) / 2.0 + matrix.quietZone * module,
+                         box.top() + (box.height() - rows * module) / 2.0 + matrix.quietZone * module);
+    double top = origin.y();
+    for (size_t y = 0; y < matrix.rows.size(); ++y) {
+        const std::vector<bool>& row = matrix.rows[y];
+        const double height = matrix.rowHeights[y] * module;
+        size_t x = 0;
+        while (x < row.size()) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const size_t from = x;
+            while (x < row.size() && row[x]) ++x;
+            prims.push_back(bar(QRectF(origin.x() + double(from) * module, top, double(x - from) * module, height), color));
+        }
+        top += height;
+    }
+    return prims;
+}
+
 }  // namespace
 
 std::vector<Primitive> barCodePrimitives(const QString& barType, const QString& code, const QRectF& box, bool showText,
@@ -193,29 +293,7 @@ std::vector<Primitive> barCodePrimitives(const QString& barType, const QString& 
     std::vector<Primitive> prims;
     const QString kind = barType.toLower();
     QString caption = code;
-    if (kind == QLatin1String("bccodeqr")) {
-        const auto rows = barcode::qrCode(code);
-        if (rows.empty()) return prims;
-        const double side = std::min(box.width(), box.height());
-        const double module = side / double(rows.size());
-        const QPointF origin(box.left() + (box.width() - side) / 2.0, box.top() + (box.height() - side) / 2.0);
-        for (size_t y = 0; y < rows.size(); ++y) {
-            // Dark modules side by side in a row make one rectangle.
-            size_t x = 0;
-            while (x < rows[y].size()) {
-                if (!rows[y][x]) {
-                    ++x;
-                    continue;
-                }
-                const size_t from = x;
-                while (x < rows[y].size() && rows[y][x]) ++x;
-                prims.push_back(bar(QRectF(origin.x() + double(from) * module, origin.y() + double(y) * module,
-                                           double(x - from) * module, module),
-                                    color));
-            }
-        }
-        return prims;
-    }
+    if (barcode::isMatrixKind(kind)) return matrixPrimitives(barcode::matrixCode(kind, code), box, color);
     std::vector<int> runs;
     if (kind == QLatin1String("bccode39")) {
         runs = barcode::code39(code);

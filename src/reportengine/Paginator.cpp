@@ -711,9 +711,12 @@ void Paginator::addObject(const TextItem& item, BandOutput& out) {
 
 void Paginator::addBarCode(const ReportObject& o, const QRectF& rect, BandOutput& out) {
     QString code;
+    const QString hexData = o.node.attribute(QStringLiteral("HexData"));
     if (o.compiledCheck)
         code = namingObject(o.name, "expression", o.compiledCheck->source(),
                             [&] { return values::toText(o.compiledCheck->evaluate(*this), locale()); });
+    else if (!hexData.isEmpty())
+        code = barcode::fromHexData(hexData);
     else if (o.compiledText)
         code = evaluateText(o);
     const ObjectLook look = o.look();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reportengine/BarCode.h"
 #include "reportengine/ReportError.h"
 
 namespace reportengine {
@@ -876,11 +877,7 @@ void ReportTemplate::setVariable(const QString& name, const QString& value) {
 
 namespace {
 
-bool drawableBarCode(const ReportObject& o) {
-    static const QStringList kinds{QStringLiteral("bcCode39"), QStringLiteral("bcCode128"),
-                                   QStringLiteral("bcCodeEAN13"), QStringLiteral("bcCodeQR")};
-    return kinds.contains(o.barType, Qt::CaseInsensitive);
-}
+bool drawableBarCode(const ReportObject& o) { return barcode::drawsKind(o.barType); }
 
 bool drawable(const ReportObject& o) {
     if (o.kind == ObjectKind::BarCode) return drawableBarCode(o);

@@ -132,9 +132,11 @@ double richTextHeight(const QString& richText, const QFont& font, double width) 
     return layoutDocument(doc, richText, font, width)->size().height();
 }
 
+void layoutRichText(QTextDocument& doc, const Primitive& p) { layoutDocument(doc, p.tagged->text, p.font, p.tagged->width); }
+
 void paintRichText(QPainter& painter, const Primitive& p) {
     QTextDocument doc;
-    layoutDocument(doc, p.tagged->text, p.font, p.tagged->width);
+    layoutRichText(doc, p);
     painter.save();
     painter.translate(p.tagged->origin);
     QAbstractTextDocumentLayout::PaintContext context;

@@ -6,6 +6,7 @@
 #include "reportengine/ReportTemplate.h"
 
 class QPainter;
+class QTextDocument;
 
 namespace reportengine {
 
@@ -20,5 +21,7 @@ QString richTextFromTags(const QString& text, HAlign align);
 QString plainTextFromTags(const QString& text);
 double richTextHeight(const QString& richText, const QFont& font, double width);
 void paintRichText(QPainter& painter, const Primitive& p);
+// Lays out the primitive's formatted text in `doc` as paintRichText draws it, from the text's origin.
+void layoutRichText(QTextDocument& doc, const Primitive& p);
 
 }  // namespace reportengine

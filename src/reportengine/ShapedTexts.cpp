@@ -12,6 +12,13 @@ const ShapedTexts::Runs& ShapedTexts::runsOf(const QString& text, const QFont& f
 }
 
 void ShapedTexts::gather(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font) {
+    // The painter draws the lines of decorated fonts along the whole text, which glyph runs drawn
+    // on their own do not match to the pixel.
+    if (font.underline() || font.strikeOut() || font.overline()) {
+        drawGathered(painter);
+        painter.drawText(origin, text);
+        return;
+    }
     for (const QGlyphRun& run : runsOf(text, font)) {
         if (run.flags() != QGlyphRun::GlyphRunFlags()) {
             painter.drawGlyphRun(origin, run);

@@ -22,7 +22,7 @@ public:
     // Keeps the glyphs of the text whose baseline starts at `origin` (as with QPainter::drawText),
     // to be drawn with others in the same pen: one drawing call per font face instead of one per
     // text, which printers and PDF files pay for each.
-    // Underlined or struck-out glyphs are drawn at once, as their lines belong to their own run.
+    // Underlined, struck-out or overlined texts are drawn at once, as the painter draws them.
     void gather(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font);
     void drawGathered(QPainter& painter);
 

@@ -212,7 +212,8 @@ TEST(DrawnObjects, BarCodesAreDrawnAsBarsWithTheirTextBelow) {
     EXPECT_LT(code39.front()->rect.height(), 50.0);
     EXPECT_EQ(ean.size(), 30u);  // 3 + 12 * 2 + 3 bars
     EXPECT_DOUBLE_EQ(ean.front()->rect.height(), 50.0);
-    // The QR code is square, centred in its box, its modules a 21st of its side.
+    // The QR code is square, centred in its box with its quiet zone of four modules on each side:
+    // its 21 modules and the zone fill the box's height.
     ASSERT_FALSE(qr.empty());
     double top = 1e9, bottom = 0, left = 1e9, right = 0;
     for (const Primitive* p : qr) {
@@ -220,11 +221,11 @@ TEST(DrawnObjects, BarCodesAreDrawnAsBarsWithTheirTextBelow) {
         bottom = std::max(bottom, p->rect.bottom());
         left = std::min(left, p->rect.left());
         right = std::max(right, p->rect.right());
-        EXPECT_NEAR(p->rect.height(), 42.0 / 21.0, 1e-9);
+        EXPECT_NEAR(p->rect.height(), 42.0 / 29.0, 1e-9);
     }
-    EXPECT_NEAR(bottom - top, 42.0, 1e-9);
-    EXPECT_NEAR(right - left, 42.0, 1e-9);
-    EXPECT_NEAR(left, kLeft + 20 + 19, 1e-9);
+    EXPECT_NEAR(bottom - top, 42.0 * 21 / 29, 1e-9);
+    EXPECT_NEAR(right - left, 42.0 * 21 / 29, 1e-9);
+    EXPECT_NEAR(left, kLeft + 20 + 19 + 4 * 42.0 / 29, 1e-9);
     const QStringList texts = fixtures::texts(page);
     EXPECT_EQ(texts, QStringList{"A1"});
     EXPECT_TRUE(report.reportTemplate().unsupportedItems().isEmpty());

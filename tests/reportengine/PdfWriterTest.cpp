@@ -73,11 +73,14 @@ Output run(const QString& program, const QStringList& arguments) {
 }
 
 // The file as a picture, as a viewer shows it.
-QImage rendered(const QString& pdf, const QString& base, int dpi = 60) {
-    const Output r = run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-png", "-singlefile", pdf, base});
+QImage rendered(const QString& pdf, const QString& base, int dpi = 60, bool gray = true) {
+    QStringList arguments{"-r", QString::number(dpi), "-png", "-singlefile", pdf, base};
+    if (gray) arguments.prepend("-gray");
+    const Output r = run("pdftoppm", arguments);
     EXPECT_TRUE(r.ok) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << "the viewer complains: " << r.err.toStdString();
-    return QImage(base + ".png").convertToFormat(QImage::Format_Grayscale8);
+    const QImage image(base + ".png");
+    return gray ? image.convertToFormat(QImage::Format_Grayscale8) : image.convertToFormat(QImage::Format_RGB32);
 }
 
 double differingShare(const QImage& a, const QImage& b) {
@@ -91,7 +94,35 @@ double differingShare(const QImage& a, const QImage& b) {
     return double(differing) / double(common.width() * common.height());
 }
 
-bool hasTrueTypeOutlines(const QFont& font) { return !QRawFont::fromFont(font).fontTable("glyf").isEmpty(); }
+// The faces pdffonts lists, without their subset prefix; a face not embedded as a subset is
+// listed as "not-embedded-subset:<name>".
+QStringList embeddedFaces(const QString& pdf) {
+    QStringList faces;
+    const Output r = run("pdffonts", {pdf});
+    for (const QString& line : r.out.split('\n').mid(2)) {
+        const QStringList columns = line.simplified().split(' ');
+        if (columns.size() < 6) continue;
+        QString name = columns.front();
+        const bool subset = name.contains(QRegularExpression("^[A-Z]{6}\\+"));
+        name = name.mid(name.indexOf('+') + 1);
+        const bool embedded = line.contains(QRegularExpression(" yes +yes +yes +\\d+ +\\d+ *$"));
+        faces << (subset && embedded ? name : "not-embedded-subset:" + name);
+    }
+    return faces;
+}
+
+QString producer(const QString& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression("Producer: +([^\n]*)").match(run("pdfinfo", {pdf}).out);
+    return m.hasMatch() ? m.captured(1) : QString("none");
+}
+
+template <typename Test>
+bool anyPixel(const QImage& image, const QRect& area, Test test) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixelColor(x, y))) return true;
+    return false;
+}
 
 class PdfWriterTest : public ::testing::Test {
 protected:
@@ -101,23 +132,31 @@ protected:
 
 }  // namespace
 
+// Every face of a file embedded as a subset (the fonts named in fonts.conf: DejaVu Sans for
+// "Arial", IPA Gothic for Japanese, Nimbus Sans with CFF outlines); the texts read back as written.
 TEST_F(PdfWriterTest, TextsReadBackAsWrittenWithLigaturesAccentsAndFallbackFaces) {
     const QStringList samples{"Office efficiency: fifty-five fluffy affairs", "Ærø, Ångström, Grüße, Łódź, Čapek",
-                              "“Quoted” – €12.50 ‰ ½", "Staff room 日本語 Tokyo"};
-    std::vector<Primitive> primitives;
-    for (int i = 0; i < samples.size(); ++i) primitives.push_back(text(samples[i], QPointF(40, 60 + 30 * i)));
-    exportPdf(onePage(primitives), path("texts.pdf"));
-    const Output r = run("pdftotext", {path("texts.pdf"), "-"});
-    ASSERT_TRUE(r.ok) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    for (const QString& sample : samples) {
-        if (!QFontDatabase::families().contains("Droid Sans Fallback") && sample.contains("日")) continue;
-        EXPECT_TRUE(r.out.contains(sample)) << sample.toStdString() << " in\n" << r.out.toStdString();
+                              "“Quoted” – €12.50 ‰ ½", "Staff room 日本語 Tokyo", "山田 太郎 signed in"};
+    for (const QString& family : {QString("Arial"), QString("Nimbus Sans")}) {
+        SCOPED_TRACE(family.toStdString());
+        std::vector<Primitive> primitives;
+        for (int i = 0; i < samples.size(); ++i)
+            primitives.push_back(text(samples[i], QPointF(40, 60 + 30 * i), reportFont(family)));
+        const QString file = path(family + ".pdf");
+        exportPdf(onePage(primitives), file);
+        const Output r = run("pdftotext", {file, "-"});
+        ASSERT_TRUE(r.ok) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        for (const QString& sample : samples)
+            EXPECT_TRUE(r.out.contains(sample)) << sample.toStdString() << " in\n" << r.out.toStdString();
+        const QStringList faces = embeddedFaces(file);
+        EXPECT_TRUE(faces.contains(family == "Arial" ? "DejaVuSans" : "NimbusSans-Regular")) << faces.join(' ').toStdString();
+        EXPECT_TRUE(faces.contains("IPAGothic")) << faces.join(' ').toStdString();
+        EXPECT_EQ(producer(file), producer(path("Arial.pdf")));
     }
-    const Output fonts = run("pdffonts", {path("texts.pdf")});
-    EXPECT_TRUE(fonts.out.contains("CID TrueType")) << fonts.out.toStdString();
-    EXPECT_FALSE(run("pdfinfo", {path("texts.pdf")}).out.contains(QRegularExpression("Producer: +Qt")));
-    EXPECT_FALSE(fonts.out.contains(QRegularExpression("Identity-H +no"))) << "every face is embedded";
+    EXPECT_TRUE(run("pdffonts", {path("Nimbus Sans.pdf")}).out.contains("CID Type 0C"));
+    EXPECT_TRUE(run("pdffonts", {path("Arial.pdf")}).out.contains("CID TrueType"));
+    EXPECT_FALSE(producer(path("Arial.pdf")).contains("Qt"));
 }
 
 // The file's own drawing against Qt's printer output of the same page, as a viewer shows both.
@@ -145,6 +184,12 @@ TEST_F(PdfWriterTest, LooksLikeThePrintedPage) {
     struckOut.setStrikeOut(true);
     primitives.push_back(text("Underlined words", QPointF(40, 760), underlined));
     primitives.push_back(text("Struck-out words", QPointF(300, 760), struckOut));
+    Primitive formatted = text("", QPointF(40, 820));
+    formatted.lines.clear();
+    formatted.text = "Total hours 40.5 checked";
+    formatted.font = reportFont("Arial", 18);
+    formatted.tagged.edit() = TaggedText{"<b>Total</b> <i>hours</i> <u>40.5</u> <s>checked</s>", QPointF(40, 800), 500};
+    primitives.push_back(formatted);
     primitives.push_back(shape(Primitive::Kind::Rect, QRectF(40, 600, 200, 60), QColor(220, 230, 240), 2));
     primitives.push_back(shape(Primitive::Kind::RoundRect, QRectF(260, 600, 200, 60), QColor(200, 0, 0), 0));
     primitives.push_back(shape(Primitive::Kind::Ellipse, QRectF(480, 600, 200, 60), QColor(), 3));
@@ -163,7 +208,7 @@ TEST_F(PdfWriterTest, LooksLikeThePrintedPage) {
     EXPECT_LT(differingShare(direct, printed), 0.002);
     // The red rounded box is there, filled.
     EXPECT_LT(qGray(direct.pixel(direct.width() * 360 / 794, direct.height() * 630 / 1123)), 128);
-    EXPECT_FALSE(run("pdfinfo", {path("direct.pdf")}).out.contains(QRegularExpression("Producer: +Qt")));
+    EXPECT_FALSE(producer(path("direct.pdf")).contains("Qt"));
 }
 
 TEST_F(PdfWriterTest, APictureDrawnOnEveryPageIsStoredOnce) {
@@ -192,23 +237,26 @@ TEST_F(PdfWriterTest, APictureDrawnOnEveryPageIsStoredOnce) {
     EXPECT_GT(qGray(page.pixel(110, 150)), 200) << "the transparent part shows the paper";
 }
 
-// What the file's own drawing does not cover goes through Qt's writer, texts and all.
-TEST_F(PdfWriterTest, WhatTheFileCannotDrawItselfGoesThroughQtsWriter) {
+// Formatted texts, translucent colours and faces of every kind go through the one writer, texts and
+// all: the producer is the same whatever a page holds.
+TEST_F(PdfWriterTest, EveryPageGoesThroughTheSameWriter) {
     struct Case {
         const char* name;
         Primitive primitive;
     };
     Primitive tagged = text("", QPointF(40, 40));
     tagged.lines.clear();
-    tagged.text = "Bold move";
-    tagged.tagged.edit() = TaggedText{"<b>Bold</b> move", QPointF(40, 30), 300};
+    tagged.text = "Bold move in red";
+    tagged.tagged.edit() = TaggedText{"<b>Bold</b> move <font color=\"#ff0000\">in red</font>", QPointF(40, 30), 300};
     Primitive faint = text("Faint words", QPointF(40, 40));
     faint.textColor = QColor(0, 0, 0, 100);
-    std::vector<Case> cases{{"formatted", tagged},
-                            {"translucent", faint}};
-    const QFont type1 = reportFont("Nimbus Mono PS");
-    if (QFontInfo(type1).family() == "Nimbus Mono PS" && !hasTrueTypeOutlines(type1))
-        cases.push_back({"type1", text("Typewriter face", QPointF(40, 40), type1)});
+    Primitive veiled = shape(Primitive::Kind::Rect, QRectF(30, 20, 200, 40), QColor(0, 0, 255, 60));
+    veiled.text = "Plain words";
+    const std::vector<Case> cases{{"formatted", tagged},
+                                  {"translucent", faint},
+                                  {"veiled", veiled},
+                                  {"cff", text("Nimbus face", QPointF(40, 40), reportFont("Nimbus Sans"))}};
+    exportPdf(onePage({text("Plain words", QPointF(40, 80))}), path("plain.pdf"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QString(c.name) + ".pdf");
@@ -217,8 +265,19 @@ TEST_F(PdfWriterTest, WhatTheFileCannotDrawItselfGoesThroughQtsWriter) {
         ASSERT_TRUE(r.ok);
         EXPECT_TRUE(r.out.contains(c.primitive.text)) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("Plain words")) << r.out.toStdString();
-        EXPECT_TRUE(run("pdfinfo", {file}).out.contains(QRegularExpression("Producer: +Qt")));
+        EXPECT_EQ(producer(file), producer(path("plain.pdf")));
+        EXPECT_FALSE(run("pdffonts", {file}).out.contains(QRegularExpression(" no +no +"))) << "every face is embedded";
     }
+    // The red words are red, the translucent ones grey, the veil a light blue.
+    const QImage formatted = QImage(rendered(path("formatted.pdf"), path("formatted"), 96, false));
+    const QImage faintPage = QImage(rendered(path("translucent.pdf"), path("translucent"), 96, false));
+    const QImage veiledPage = QImage(rendered(path("veiled.pdf"), path("veiled"), 96, false));
+    EXPECT_TRUE(anyPixel(formatted, QRect(100, 20, 120, 20), [](QColor c) { return c.red() > 200 && c.green() < 80; }));
+    EXPECT_FALSE(anyPixel(faintPage, QRect(40, 25, 150, 20), [](QColor c) { return c.lightness() < 64; }));
+    EXPECT_TRUE(anyPixel(faintPage, QRect(40, 25, 150, 20), [](QColor c) { return c.lightness() < 200; }));
+    EXPECT_TRUE(anyPixel(veiledPage, QRect(200, 25, 20, 20), [](QColor c) {
+        return c.blue() > 240 && c.red() > 150 && c.red() < 230;
+    }));
 }
 
 TEST_F(PdfWriterTest, PagesKeepTheirOwnSizesAndTheTitleIsRecorded) {
