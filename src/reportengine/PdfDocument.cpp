@@ -173,18 +173,22 @@ void PdfDocument::textRuns(const PdfTextRuns& runs, const QPointF& origin, const
             continue;
         }
         const QRgb rgba = colour.rgba();
-        auto it = std::find_if(m_texts.begin(), m_texts.end(),
-                               [&](const GatheredText& g) { return g.font == font && g.colour == rgba; });
-        if (it == m_texts.end()) it = m_texts.insert(m_texts.end(), GatheredText{font, rgba, {}, {}, {}, {}});
+        const bool withText = !run.mappedOneToOne;
+        auto it = std::find_if(m_texts.begin(), m_texts.end(), [&](const GatheredText& g) {
+            return g.font == font && g.colour == rgba && g.withText == withText;
+        });
+        if (it == m_texts.end()) it = m_texts.insert(m_texts.end(), GatheredText{font, rgba, withText, {}, {}, {}, {}});
         for (size_t i = 0; i < run.glyphs.size(); ++i) {
             it->glyphs.push_back(double(run.glyphs[i]));
             it->glyphs.push_back(origin.x() + run.positions[i].x());
             it->glyphs.push_back(origin.y() + run.positions[i].y());
         }
-        it->utf8 += run.utf8;
-        for (const auto& [bytes, glyphs] : run.clusters) {
-            it->clusters.push_back(bytes);
-            it->clusters.push_back(glyphs);
+        if (withText) {
+            it->utf8 += run.utf8;
+            for (const auto& [bytes, glyphs] : run.clusters) {
+                it->clusters.push_back(bytes);
+                it->clusters.push_back(glyphs);
+            }
         }
         for (const QRectF& bar : run.bars) it->bars.push_back(bar.translated(origin));
     }
@@ -292,10 +296,15 @@ void PdfDocument::drawGathered(const QRectF& area) {
         std::vector<cairo_glyph_t> glyphs(count);
         for (size_t i = 0; i < count; ++i)
             glyphs[i] = cairo_glyph_t{static_cast<unsigned long>(g.glyphs[3 * i]), g.glyphs[3 * i + 1], g.glyphs[3 * i + 2]};
-        std::vector<cairo_text_cluster_t> clusters(g.clusters.size() / 2);
-        for (size_t i = 0; i < clusters.size(); ++i) clusters[i] = cairo_text_cluster_t{g.clusters[2 * i], g.clusters[2 * i + 1]};
-        cairo_show_text_glyphs(m_cr, g.utf8.data(), int(g.utf8.size()), glyphs.data(), int(count), clusters.data(),
-                               int(clusters.size()), cairo_text_cluster_flags_t(0));
+        if (g.withText) {
+            std::vector<cairo_text_cluster_t> clusters(g.clusters.size() / 2);
+            for (size_t i = 0; i < clusters.size(); ++i)
+                clusters[i] = cairo_text_cluster_t{g.clusters[2 * i], g.clusters[2 * i + 1]};
+            cairo_show_text_glyphs(m_cr, g.utf8.data(), int(g.utf8.size()), glyphs.data(), int(count), clusters.data(),
+                                   int(clusters.size()), cairo_text_cluster_flags_t(0));
+        } else {
+            cairo_show_glyphs(m_cr, glyphs.data(), int(count));
+        }
         for (const QRectF& bar : g.bars) cairo_rectangle(m_cr, bar.x(), bar.y(), bar.width(), bar.height());
         if (!g.bars.empty()) cairo_fill(m_cr);
         g.glyphs.clear();

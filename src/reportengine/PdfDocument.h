@@ -35,10 +35,12 @@ public:
 
 private:
     // Glyphs of one face and colour, drawn together: a page draws each face once per colour
-    // instead of once per text.
+    // instead of once per text. Glyphs the face's character map explains are drawn without their
+    // characters, which the viewer finds from the map.
     struct GatheredText {
         cairo_scaled_font_t* font = nullptr;
         QRgb colour = 0;
+        bool withText = false;  // drawn with the characters each glyph stands for
         std::vector<double> glyphs;  // glyph, x, y, ...
         std::string utf8;
         std::vector<int> clusters;  // bytes, glyphs, ...

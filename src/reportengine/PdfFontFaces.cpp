@@ -29,7 +29,8 @@ QByteArray sfntTable(FT_Face face, FT_ULong tag) {
 // Whether the file holds the face the layout drew with: the same font header (which carries the
 // face's revision and dates) and the same outlines' kind; for faces without one, the same number of
 // glyphs as far as the layout knows it.
-bool sameFace(FT_Library library, const QByteArray& file, int index, const QRawFont& font) {
+// `synthesize` is set to what the layout made up that the file lacks: bold strokes, a slant.
+bool sameFace(FT_Library library, const QByteArray& file, int index, const QRawFont& font, unsigned& synthesize) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, file.constData(), index, &face) != 0) return false;
     const QByteArray head = font.fontTable("head");
@@ -37,6 +38,11 @@ bool sameFace(FT_Library library, const QByteArray& file, int index, const QRawF
     if (same && head.isEmpty())
         same = QString::fromUtf8(face->family_name) == font.familyName() &&
                (font.styleName().isEmpty() || QString::fromUtf8(face->style_name) == font.styleName());
+    synthesize = 0;
+    if (font.weight() >= QFont::DemiBold && !(face->style_flags & FT_STYLE_FLAG_BOLD))
+        synthesize |= CAIRO_FT_SYNTHESIZE_BOLD;
+    if (font.style() != QFont::StyleNormal && !(face->style_flags & FT_STYLE_FLAG_ITALIC))
+        synthesize |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
     FT_Done_Face(face);
     return same;
 }
@@ -61,7 +67,7 @@ Pattern candidatesPattern(const QRawFont& font) {
 }
 
 // The file (and face within it) the layout's face came from.
-Pattern patternOf(const QRawFont& font) {
+Pattern patternOf(const QRawFont& font, unsigned& synthesize) {
     Pattern wanted = candidatesPattern(font);
     FcResult result = FcResultNoMatch;
     FcFontSet* sorted = FcFontSort(nullptr, wanted.get(), FcFalse, nullptr, &result);
@@ -72,7 +78,7 @@ Pattern patternOf(const QRawFont& font) {
         for (int i = 0; i < sorted->nfont && !found; ++i) {
             int index = 0;
             const QByteArray file = fileOf(sorted->fonts[i], index);
-            if (file.isEmpty() || !sameFace(library, file, index, font)) continue;
+            if (file.isEmpty() || !sameFace(library, file, index, font, synthesize)) continue;
             found.reset(FcPatternCreate());
             FcPatternAddString(found.get(), FC_FILE, reinterpret_cast<const FcChar8*>(file.constData()));
             FcPatternAddInteger(found.get(), FC_INDEX, index);
@@ -121,11 +127,14 @@ cairo_font_face_t* PdfFontFaces::faceOf(const QRawFont& font) {
     const auto it = std::find_if(m_faces.begin(), m_faces.end(), sameFile);
     if (it != m_faces.end()) return it->second;
     cairo_font_face_t* face = nullptr;
-    if (Pattern pattern = patternOf(font)) {
+    unsigned synthesize = 0;
+    if (Pattern pattern = patternOf(font, synthesize)) {
         face = cairo_ft_font_face_create_for_pattern(pattern.get());
         if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
             cairo_font_face_destroy(face);
             face = nullptr;
+        } else if (synthesize != 0) {
+            cairo_ft_font_face_set_synthesize(face, synthesize);
         }
     }
     m_faces.emplace_back(font, face);

@@ -39,7 +39,9 @@ int utf8Length(const QString& text, int from, int to) {
 
 // Ties characters to glyphs: one to one where the face maps the character to the glyph drawn; a
 // ligature or a reordering makes one cluster up to where both agree again.
-std::vector<std::pair<int, int>> clustersOf(const QRawFont& font, const QString& text, const std::vector<quint32>& glyphs) {
+std::vector<std::pair<int, int>> clustersOf(const QRawFont& font, const QString& text, const std::vector<quint32>& glyphs,
+                                            bool& oneToOne) {
+    oneToOne = true;
     std::vector<int> starts;
     const std::vector<quint32> mapped = mappedGlyphs(font, text, starts);
     const int characters = int(mapped.size()), drawn = int(glyphs.size());
@@ -51,6 +53,7 @@ std::vector<std::pair<int, int>> clustersOf(const QRawFont& font, const QString&
             ++c, ++g;
             continue;
         }
+        oneToOne = false;
         int nextC = characters, nextG = drawn;
         for (int dc = 1; dc <= kLookAhead && c + dc < characters && nextC == characters; ++dc)
             for (int dg = 1; dg <= kLookAhead && g + dg < drawn; ++dg)
@@ -94,10 +97,17 @@ PdfTextRun runOf(const QGlyphRun& run, const QString& text) {
     out.positions.assign(positions.begin(), positions.end());
     out.positions.resize(out.glyphs.size());
     out.utf8 = text.toStdString();
-    out.clusters = clustersOf(out.font, text, out.glyphs);
+    out.clusters = clustersOf(out.font, text, out.glyphs, out.mappedOneToOne);
     int bytes = 0;
     for (const auto& cluster : out.clusters) bytes += cluster.first;
-    if (bytes != int(out.utf8.size())) out.clusters = {{int(out.utf8.size()), int(out.glyphs.size())}};
+    if (bytes != int(out.utf8.size())) {
+        out.clusters = {{int(out.utf8.size()), int(out.glyphs.size())}};
+        out.mappedOneToOne = false;
+    }
+    if (out.mappedOneToOne) {
+        out.utf8 = {};
+        out.clusters = {};
+    }
     addBars(run, out);
     return out;
 }

@@ -22,6 +22,9 @@ struct PdfTextRun {
     std::vector<QPointF> positions;  // on the text's base line, from its origin
     std::string utf8;
     std::vector<std::pair<int, int>> clusters;  // bytes, glyphs
+    // Each glyph is the one the face's character map gives its character: a viewer finds the
+    // characters from the glyphs alone, and utf8 and clusters are left empty.
+    bool mappedOneToOne = false;
     // The lines the painter draws through underlined, struck-out and overlined fonts' glyphs.
     std::vector<QRectF> bars;
 };
