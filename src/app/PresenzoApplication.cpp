@@ -17,8 +17,9 @@ bool PresenzoApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void PresenzoApplication::applyProgramDefaults() {
+    // No display name: Qt would append it to every window's caption ("Warning — Presenzo"), and
+    // the captions are the program's own texts.
     QApplication::setApplicationName(QStringLiteral("Quorvane Presenzo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Presenzo"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     if (QCoreApplication* app = QCoreApplication::instance())
         app->setProperty("helpFile", QStringLiteral("Presenzo.chm"));

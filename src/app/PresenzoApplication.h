@@ -12,8 +12,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Sets the title, the default font face (with stand-ins for faces this system lacks) and the
-    // help file name.
+    // Sets the application's name (never a display name, which Qt would add to every caption),
+    // the default font face (with stand-ins for faces this system lacks) and the help file name.
     static void applyProgramDefaults();
 };
 

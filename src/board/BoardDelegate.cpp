@@ -55,7 +55,8 @@ void BoardDelegate::paintTickBox(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(box, 1));
-    painter->setBrush(editable ? QColor(255, 255, 255, 160) : Qt::NoBrush);
+    // A locked box is an outline over the row's own background.
+    painter->setBrush(editable ? QBrush(QColor(255, 255, 255, 160)) : QBrush(Qt::NoBrush));
     const QRectF square(cell.center().x() - EmptyBoxSize / 2.0 + 1, cell.center().y() - EmptyBoxSize / 2.0 + 1,
                         EmptyBoxSize, EmptyBoxSize);
     painter->drawRoundedRect(square, 3, 3);

@@ -30,6 +30,7 @@
 #include "data/DataFns.h"
 #include "data/DatabaseFile.h"
 #include "data/StartConnection.h"
+#include "data/Store.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
@@ -116,12 +117,14 @@ void BoardPage::applyStartLayout() {
     board->setLayout(SlotLayout(m_config.StartTime, m_config.EndTime, m_config.SchedInterval), Is24HourClock());
     grdBoard->applyDefaultColumnWidths();
     if (m_config.LoadGridSizes)
-        LoadGridColumnWidths(grdBoard->horizontalHeader(), m_config.UserIniFile, TConfig::MainGridSection);
+        LoadGridColumnWidths(grdBoard->horizontalHeader(), board->layout().ColumnKeys(), m_config.UserIniFile,
+                             TConfig::MainGridSection);
     grdBoard->setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
 void BoardPage::saveColumnWidths() const {
-    SaveGridColumnWidths(grdBoard->horizontalHeader(), m_config.UserIniFile, TConfig::MainGridSection);
+    SaveGridColumnWidths(grdBoard->horizontalHeader(), board->layout().ColumnKeys(), m_config.UserIniFile,
+                         TConfig::MainGridSection);
 }
 
 // One warning at a time: a box open already (its own event loop lets timers and further saves
@@ -157,6 +160,8 @@ void BoardPage::startConnecting(int totalWaitMs) {
 void BoardPage::hideConnectionError() { pnlConnectionError->hide(); }
 
 void BoardPage::RefreshControls() {
+    // Taken before the font changes what the built-in widths are.
+    const QHash<QString, int> widened = grdBoard->changedColumnWidths();
     board->setReadOnly(m_dm && m_dm->ReadOnly);
     grdBoard->setFont(m_config.Font);
     grdBoard->setRowHeight(m_config.MinRowHeight);
@@ -172,41 +177,50 @@ void BoardPage::RefreshControls() {
     cTimeLeftCol = layout.TimeLeftCol();
     cDateCol = layout.DateCol();
     cCommentCol = layout.CommentCol();
-    if (relayout) applyColumnWidths();
+    if (relayout) applyColumnWidths(widened);
     lblWillReturnAt->update();
 
-    refillFinder();
-    LoadBoard();
+    if (refillFinder()) LoadBoard();
     watcher->start();
 }
 
-// Built-in widths for a new column layout, then the user's saved widths when they were saved for
-// a board with the same columns.
-void BoardPage::applyColumnWidths() {
+// Built-in widths for a new column layout, then the user's saved widths and the ones changed since,
+// each for the columns that still exist.
+void BoardPage::applyColumnWidths(const QHash<QString, int>& widened) {
     grdBoard->applyDefaultColumnWidths();
-    if (!m_config.LoadGridSizes) return;
-    try {
-        if (IniFile(m_config.UserIniFile).keys(TConfig::MainGridSection).size() == board->columnCount())
-            LoadGridColumnWidths(grdBoard->horizontalHeader(), m_config.UserIniFile, TConfig::MainGridSection);
-    } catch (const AppError& error) {
-        showWarning(error.message());
+    if (m_config.LoadGridSizes) {
+        try {
+            LoadGridColumnWidths(grdBoard->horizontalHeader(), board->layout().ColumnKeys(), m_config.UserIniFile,
+                                 TConfig::MainGridSection);
+        } catch (const AppError& error) {
+            showWarning(error.message());
+        }
     }
+    grdBoard->applyColumnWidths(widened);
 }
 
-void BoardPage::refillFinder() {
-    if (!m_dm || !m_dm->IsOpen()) return;
+// False when the database was too busy to read: the board would be no luckier just after.
+bool BoardPage::refillFinder() {
+    if (!m_dm || !m_dm->IsOpen()) return true;
     try {
         TNameList names;
-        GetEmployeeList(*m_dm, names, false);
+        {
+            const TStore::WaitLimit wait(m_dm->Store(), TStore::InteractiveWaitMs);
+            GetEmployeeList(*m_dm, names, false);
+        }
         const QString typed = cboEmployee->currentText();
         cboEmployee->blockSignals(true);
         cboEmployee->clear();
         for (const NameListItem& item : names) cboEmployee->addItem(item.Name, item.Id);
         cboEmployee->setEditText(typed);
         cboEmployee->blockSignals(false);
+    } catch (const StoreBusyError&) {
+        showWarning(DatabaseBusyText());
+        return false;
     } catch (const AppError& error) {
         showWarning(error.message());
     }
+    return true;
 }
 
 void BoardPage::LoadBoard() { reloadBoard(Reload::ByUser); }

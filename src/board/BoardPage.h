@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 
 #include "board/BoardRow.h"
@@ -115,11 +116,11 @@ private:
     // Quietly: after a refused save, when the warning has been given already.
     enum class Reload { ByUser, ByTimer, ByChange, Quietly };
 
-    void refillFinder();
+    bool refillFinder();
     void showFinderMiss(bool missed);
     bool reloadBoard(Reload kind);
     void restoreCurrentCell(qint64 recordId, int col);
-    void applyColumnWidths();
+    void applyColumnWidths(const QHash<QString, int>& widened);
     void showWarning(const QString& text);
     void connectAgain();
 

@@ -28,8 +28,8 @@ struct CloseOnExit {
 
 RowGoneError::RowGoneError() : AppError(QObject::tr("This entry no longer exists")) {}
 
-QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout, qsizetype expectedRows) {
-    TQuery& q = dm.qry1;
+namespace {
+QList<BoardRow> readBoardRows(TQuery& q, BoardKind kind, const SlotLayout& layout, qsizetype expectedRows) {
     q.Close();
     q.SetSQL(loadStatement(kind));
     CloseOnExit closer{q};
@@ -56,6 +56,17 @@ QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout,
         rows.append(std::move(row));
     }
     return rows;
+}
+}  // namespace
+
+QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout, qsizetype expectedRows) {
+    // The window waits for the rows: a file held by another workstation is waited for only briefly.
+    const TStore::WaitLimit wait(dm.Store(), TStore::InteractiveWaitMs);
+    try {
+        return readBoardRows(dm.qry1, kind, layout, expectedRows);
+    } catch (const StoreBusyError& error) {
+        throw StoreBusyError(DatabaseBusyText(), error.errors());
+    }
 }
 
 QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout) {

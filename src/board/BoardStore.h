@@ -17,7 +17,8 @@ public:
 
 // Reads every row of the board's view from the database in the store's order, through qry1.
 // expectedRows sizes the list up front (the previous load's count is a good guess).
-// Throws DatabaseError.
+// The read waits for other workstations' locks only a few seconds, then throws StoreBusyError with
+// DatabaseBusyText(). Throws DatabaseError.
 QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout, qsizetype expectedRows = 0);
 
 // Writes one row of the board and tells the time audit: an Out row closes the entity's open

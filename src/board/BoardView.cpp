@@ -57,15 +57,34 @@ void BoardView::setBoardModel(BoardModel* model) {
 
 void BoardView::applyDefaultColumnWidths() {
     if (!m_model) return;
+    for (int col = 0; col < m_model->layout().ColumnCount(); ++col)
+        horizontalHeader()->resizeSection(col, defaultColumnWidth(col));
+}
+
+int BoardView::defaultColumnWidth(int col) const {
     const SlotLayout& layout = m_model->layout();
-    QHeaderView* header = horizontalHeader();
-    header->resizeSection(0, NameWidth);
-    for (int col = 1; col < layout.TimeLeftCol(); ++col) header->resizeSection(col, TickColumnWidth);
-    header->resizeSection(layout.TimeLeftCol(),
-                          fittingWidth(TimeWidth, layout.TimeLeftCol(), BoardModel::TimeText(QTime(23, 59, 59))));
-    header->resizeSection(layout.DateCol(),
-                          fittingWidth(DateWidth, layout.DateCol(), BoardModel::DateText(QDate(2026, 12, 28))));
-    header->resizeSection(layout.CommentCol(), CommentWidth);
+    if (col == 0) return NameWidth;
+    if (col == layout.TimeLeftCol()) return fittingWidth(TimeWidth, col, BoardModel::TimeText(QTime(23, 59, 59)));
+    if (col == layout.DateCol()) return fittingWidth(DateWidth, col, BoardModel::DateText(QDate(2026, 12, 28)));
+    if (col == layout.CommentCol()) return CommentWidth;
+    return TickColumnWidth;
+}
+
+QHash<QString, int> BoardView::changedColumnWidths() const {
+    QHash<QString, int> changed;
+    if (!m_model) return changed;
+    const SlotLayout& layout = m_model->layout();
+    for (int col = 0; col < layout.ColumnCount() && col < horizontalHeader()->count(); ++col)
+        if (columnWidth(col) != defaultColumnWidth(col)) changed.insert(layout.ColumnKey(col), columnWidth(col));
+    return changed;
+}
+
+void BoardView::applyColumnWidths(const QHash<QString, int>& widths) {
+    if (!m_model) return;
+    const SlotLayout& layout = m_model->layout();
+    for (int col = 0; col < layout.ColumnCount() && col < horizontalHeader()->count(); ++col)
+        if (const auto found = widths.constFind(layout.ColumnKey(col)); found != widths.cend())
+            horizontalHeader()->resizeSection(col, *found);
 }
 
 // The built-in width, or more when the locale's longest time or date, or the column's title, would
@@ -78,8 +97,9 @@ int BoardView::fittingWidth(int builtIn, int col, const QString& sample) const {
 }
 
 void BoardView::setRowHeight(int pixels) {
-    verticalHeader()->setMinimumSectionSize(qMin(pixels, 16));
-    verticalHeader()->setDefaultSectionSize(qMax(pixels, 1));
+    const int height = qMax(pixels, fontMetrics().height());
+    verticalHeader()->setMinimumSectionSize(qMin(height, 16));
+    verticalHeader()->setDefaultSectionSize(height);
 }
 
 void BoardView::applyLook(const RibbonLook& look) {

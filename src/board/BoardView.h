@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTableView>
 
 class BoardDelegate;
@@ -22,6 +23,12 @@ public:
     // The built-in widths: name 133, tick boxes 32, "Time left" and "Date to return" 75 (wider when
     // the locale's times or dates need it), "Comments" 151.
     void applyDefaultColumnWidths();
+    int defaultColumnWidth(int col) const;
+    // The widths that differ from the built-in ones, by column key (SlotLayout::ColumnKey).
+    QHash<QString, int> changedColumnWidths() const;
+    // Gives the columns that have a key in `widths` that width.
+    void applyColumnWidths(const QHash<QString, int>& widths);
+    // Rows are never lower than the view's font: a height of 0 would leave them unreadable.
     void setRowHeight(int pixels);
     void applyLook(const RibbonLook& look);
 

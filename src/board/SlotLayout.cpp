@@ -44,3 +44,20 @@ QString SlotLayout::SlotHeader(int col, bool twentyFourHour) const {
     if (!twentyFourHour && hour > 12) hour -= 12;
     return QString::number(hour);
 }
+
+QString SlotLayout::ColumnKey(int col) const {
+    if (IsSlotCol(col)) return QStringLiteral("Slot") + SlotTime(col).toString(QStringLiteral("HHmm"));
+    if (col == 0) return QStringLiteral("Name");
+    if (col == 1) return QStringLiteral("In");
+    if (col == 2) return QStringLiteral("Out");
+    if (col == TimeLeftCol()) return QStringLiteral("TimeLeft");
+    if (col == DateCol()) return QStringLiteral("DateToReturn");
+    if (col == CommentCol()) return QStringLiteral("Comments");
+    return {};
+}
+
+QStringList SlotLayout::ColumnKeys() const {
+    QStringList keys;
+    for (int col = 0; col < ColumnCount(); ++col) keys << ColumnKey(col);
+    return keys;
+}

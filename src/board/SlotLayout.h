@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // The board's return-time slots: one tick-box column per interval from the start time on.
@@ -28,6 +29,11 @@ public:
     // The header of a slot column: the hour alone on the hour ("9", or "1" for 13:00 on a
     // 12-hour clock), else ":" and the minute ("30", "5").
     QString SlotHeader(int col, bool twentyFourHour) const;
+
+    // What a column is, whatever its position: "Name", "In", "Out", "Slot" and the slot's time
+    // ("Slot0930"), "TimeLeft", "DateToReturn", "Comments". Saved column widths are kept under it.
+    QString ColumnKey(int col) const;
+    QStringList ColumnKeys() const;
 
 private:
     int m_startMinutes;

@@ -3,7 +3,17 @@
 #include "settings/IniFile.h"
 
 namespace {
-QString columnKey(qsizetype index) { return QStringLiteral("Col") + QString::number(index); }
+QString indexKey(qsizetype index) { return QStringLiteral("Col") + QString::number(index); }
+
+// Widths saved by an older version: "Col" and the column's position, one key per column.
+bool savedByIndex(const IniFile& ini, const QString& section, const QStringList& keys) {
+    for (const QString& key : keys)
+        if (ini.valueExists(section, key)) return false;
+    if (ini.keys(section).size() != keys.size()) return false;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (!ini.valueExists(section, indexKey(i))) return false;
+    return true;
+}
 }  // namespace
 
 WindowPlacement ReadWindowPlacement(const QString& fileName, const QString& section, const WindowPlacement& current) {
@@ -27,15 +37,23 @@ void WriteWindowPlacement(const QString& fileName, const QString& section, const
     ini.updateFile();
 }
 
-QList<int> ReadColumnWidths(const QString& fileName, const QString& section, const QList<int>& current) {
+QList<int> ReadColumnWidths(const QString& fileName, const QString& section, const QStringList& keys,
+                            const QList<int>& current) {
     const IniFile ini(fileName);
     QList<int> widths = current;
-    for (qsizetype i = 0; i < widths.size(); ++i) widths[i] = ini.readInteger(section, columnKey(i), widths.at(i));
+    widths.resize(keys.size());
+    const bool byIndex = savedByIndex(ini, section, keys);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        widths[i] = ini.readInteger(section, byIndex ? indexKey(i) : keys.at(i), widths.at(i));
     return widths;
 }
 
-void WriteColumnWidths(const QString& fileName, const QString& section, const QList<int>& widths) {
+void WriteColumnWidths(const QString& fileName, const QString& section, const QStringList& keys,
+                       const QList<int>& widths) {
     IniFile ini(fileName);
-    for (qsizetype i = 0; i < widths.size(); ++i) ini.writeInteger(section, columnKey(i), widths.at(i));
+    const QStringList wanted = keys.mid(0, widths.size());
+    for (const QString& key : ini.keys(section))
+        if (!wanted.contains(key, Qt::CaseInsensitive)) ini.deleteKey(section, key);
+    for (qsizetype i = 0; i < wanted.size(); ++i) ini.writeInteger(section, wanted.at(i), widths.at(i));
     ini.updateFile();
 }

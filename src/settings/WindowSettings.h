@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A window's placement as the user file keeps it, in section = the window's name ("Form1").
 struct WindowPlacement {
@@ -19,9 +20,15 @@ WindowPlacement ReadWindowPlacement(const QString& fileName, const QString& sect
 // Writes the five keys (Maximized as 1 or 0) and the whole file. Throws FileError.
 void WriteWindowPlacement(const QString& fileName, const QString& section, const WindowPlacement& placement);
 
-// Grid column widths under "Col" + column index from 0. A missing key keeps the width in
-// `current`; the result has as many columns as `current`. Throws FileError when unreadable.
-QList<int> ReadColumnWidths(const QString& fileName, const QString& section, const QList<int>& current);
+// Grid column widths, one key per column naming the column (keys[i] for column i), so that a width
+// follows its column when columns come or go. A missing key keeps the width in `current`; the
+// result has as many columns as `keys`. A section written by index ("Col0", "Col1", ...) for
+// exactly as many columns, with none of these keys, is read by position. Throws FileError when
+// unreadable.
+QList<int> ReadColumnWidths(const QString& fileName, const QString& section, const QStringList& keys,
+                            const QList<int>& current);
 
-// Writes one "Col<i>" key per width and the whole file. Throws FileError.
-void WriteColumnWidths(const QString& fileName, const QString& section, const QList<int>& widths);
+// Leaves the section holding exactly one key per column with its width (keys of columns that no
+// longer exist go) and writes the whole file. Throws FileError.
+void WriteColumnWidths(const QString& fileName, const QString& section, const QStringList& keys,
+                       const QList<int>& widths);

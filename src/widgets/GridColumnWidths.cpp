@@ -4,15 +4,23 @@
 
 #include "settings/WindowSettings.h"
 
-void LoadGridColumnWidths(QHeaderView* header, const QString& iniFileName, const QString& section) {
-    QList<int> current;
-    for (int column = 0; column < header->count(); ++column) current << header->sectionSize(column);
-    const QList<int> widths = ReadColumnWidths(iniFileName, section, current);
+namespace {
+QList<int> sectionSizes(const QHeaderView* header, qsizetype count) {
+    QList<int> widths;
+    for (int column = 0; column < count && column < header->count(); ++column) widths << header->sectionSize(column);
+    return widths;
+}
+}  // namespace
+
+void LoadGridColumnWidths(QHeaderView* header, const QStringList& keys, const QString& iniFileName,
+                          const QString& section) {
+    const QList<int> current = sectionSizes(header, keys.size());
+    const QList<int> widths = ReadColumnWidths(iniFileName, section, keys.mid(0, current.size()), current);
     for (int column = 0; column < widths.size(); ++column) header->resizeSection(column, widths[column]);
 }
 
-void SaveGridColumnWidths(const QHeaderView* header, const QString& iniFileName, const QString& section) {
-    QList<int> widths;
-    for (int column = 0; column < header->count(); ++column) widths << header->sectionSize(column);
-    WriteColumnWidths(iniFileName, section, widths);
+void SaveGridColumnWidths(const QHeaderView* header, const QStringList& keys, const QString& iniFileName,
+                          const QString& section) {
+    const QList<int> widths = sectionSizes(header, keys.size());
+    WriteColumnWidths(iniFileName, section, keys.mid(0, widths.size()), widths);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QHeaderView;
 
-// Column widths of a grid, one "Col<index>" key per column in `section`; a missing key keeps the
-// column's current width. Throws FileError.
-void LoadGridColumnWidths(QHeaderView* header, const QString& iniFileName, const QString& section);
-void SaveGridColumnWidths(const QHeaderView* header, const QString& iniFileName, const QString& section);
+// Column widths of a grid in `section`, under one key per column that names the column (keys[i]
+// for column i); a missing key keeps the column's current width. Saving leaves exactly the keys of
+// the grid's columns in the section. Throws FileError.
+void LoadGridColumnWidths(QHeaderView* header, const QStringList& keys, const QString& iniFileName,
+                          const QString& section);
+void SaveGridColumnWidths(const QHeaderView* header, const QStringList& keys, const QString& iniFileName,
+                          const QString& section);

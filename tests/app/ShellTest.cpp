@@ -104,26 +104,50 @@ TEST(WindowPlacementTest, SaveThenRestoreGivesTheSameBounds) {
     EXPECT_EQ(second.pos(), QPoint(15, 25));
 }
 
-TEST(GridColumnWidthsTest, MissingKeysKeepTheirWidthAndSavedWidthsComeBack) {
+TEST(GridColumnWidthsTest, WidthsGoByColumnKeyMissingKeysKeepTheirWidthAndSavingDropsOtherKeys) {
     ScopedServices services;
     const QString ini = QDir(services.root()).filePath("grid.ini");
     QStandardItemModel model(2, 4);
     QTableView view;
     view.setModel(&model);
     for (int c = 0; c < 4; ++c) view.horizontalHeader()->resizeSection(c, 50 + c);
-    writeIni(ini, {{"MainGrid", "Col0", "133"}, {"MainGrid", "Col2", "77"}});
+    writeIni(ini, {{"MainGrid", "Name", "133"}, {"MainGrid", "Slot0900", "77"}, {"MainGrid", "Slot1700", "66"}});
+    const QStringList keys = {"Name", "Slot0830", "Slot0900", "Comments"};
 
-    LoadGridColumnWidths(view.horizontalHeader(), ini, "MainGrid");
+    LoadGridColumnWidths(view.horizontalHeader(), keys, ini, "MainGrid");
     EXPECT_EQ(view.horizontalHeader()->sectionSize(0), 133);
     EXPECT_EQ(view.horizontalHeader()->sectionSize(1), 51);
     EXPECT_EQ(view.horizontalHeader()->sectionSize(2), 77);
     EXPECT_EQ(view.horizontalHeader()->sectionSize(3), 53);
 
     view.horizontalHeader()->resizeSection(3, 99);
-    SaveGridColumnWidths(view.horizontalHeader(), ini, "MainGrid");
+    SaveGridColumnWidths(view.horizontalHeader(), keys, ini, "MainGrid");
     IniFile saved(ini);
+    QStringList savedKeys = saved.keys("MainGrid");
+    savedKeys.sort();
+    QStringList sortedKeys = keys;
+    sortedKeys.sort();
+    EXPECT_EQ(savedKeys, sortedKeys);
     const QList<int> expected = {133, 51, 77, 99};
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(saved.readInteger("MainGrid", QString("Col%1").arg(c), 0), expected[c]);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(saved.readInteger("MainGrid", keys[c], 0), expected[c]);
+}
+
+// Qt adds an application display name to every caption it hands the window system ("Warning —
+// Presenzo"). The program's defaults set none: the display name follows the application's name,
+// which Qt never appends, so captions appear exactly as written.
+TEST(ProgramDefaultsTest, NoDisplayNameIsAddedToCaptions) {
+    const QString name = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    const QFont font = QApplication::font();
+    const QVariant helpFile = qApp->property("helpFile");
+    PresenzoApplication::applyProgramDefaults();
+    EXPECT_EQ(QCoreApplication::applicationName(), "Quorvane Presenzo");
+    QCoreApplication::setApplicationName("caption probe");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "caption probe");
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setOrganizationName(organisation);
+    QApplication::setFont(font);
+    qApp->setProperty("helpFile", helpFile);
 }
 
 TEST(MainWindowTest, CreationSetsUpTheTimersAndTheCloseHandlerStopsThem) {

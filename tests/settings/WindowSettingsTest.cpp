@@ -39,19 +39,43 @@ TEST(WindowSettingsTest, MissingOrBadKeysKeepTheCurrentValues) {
     EXPECT_FALSE(partial.Maximized);
 }
 
-TEST(WindowSettingsTest, ColumnWidthsByIndexMissingOnesKeepTheirWidth) {
+TEST(WindowSettingsTest, ColumnWidthsByKeyMissingOnesKeepTheirWidthAndGoneKeysLeave) {
     QTemporaryDir dir;
     const QString file = dir.filePath("Presenzo.ini");
-    writeIni(file, "[MainGrid]\nCol0=55\nCol2=bad\nCol7=99\n");
-    EXPECT_EQ(ReadColumnWidths(file, "MainGrid", {10, 20, 30, 40}), (QList<int>{55, 20, 30, 40}));
-    WriteColumnWidths(file, "MainGrid", {11, 22, 33});
-    EXPECT_EQ(ReadColumnWidths(file, "maingrid", {0, 0, 0, 0}), (QList<int>{11, 22, 33, 0}));
-    EXPECT_EQ(IniFile(file).readString("MainGrid", "Col7", ""), "99");
+    writeIni(file, "[MainGrid]\nName=55\nslot0900=bad\nSlot1700=99\n[Other]\nKeep=1\n");
+    const QStringList keys = {"Name", "In", "Slot0900", "Comments"};
+    EXPECT_EQ(ReadColumnWidths(file, "MainGrid", keys, {10, 20, 30, 40}), (QList<int>{55, 20, 30, 40}));
+    WriteColumnWidths(file, "MainGrid", keys.mid(0, 3), {11, 22, 33});
+    EXPECT_EQ(ReadColumnWidths(file, "maingrid", keys, {0, 0, 0, 0}), (QList<int>{11, 22, 33, 0}));
+    EXPECT_EQ(IniFile(file).keys("MainGrid").size(), 3);
+    EXPECT_FALSE(IniFile(file).valueExists("MainGrid", "Slot1700"));
+    EXPECT_EQ(IniFile(file).readString("Other", "Keep", ""), "1");
+}
+
+// Widths an older version saved by position are read by position only when they are exactly one
+// per column and none of the keys by name is there yet.
+TEST(WindowSettingsTest, ColumnWidthsSavedByPositionAreReadWhenTheyFitTheColumns) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Presenzo.ini");
+    const QStringList keys = {"Name", "In", "Out"};
+    const struct {
+        const char* text;
+        QList<int> widths;
+    } cases[] = {
+        {"[MainGrid]\nCol0=5\nCol1=6\nCol2=7\n", {5, 6, 7}},
+        {"[MainGrid]\nCol0=5\nCol1=6\n", {1, 2, 3}},
+        {"[MainGrid]\nCol0=5\nCol1=6\nCol2=7\nCol3=8\n", {1, 2, 3}},
+        {"[MainGrid]\nCol0=5\nCol1=6\nIn=9\n", {1, 9, 3}},
+    };
+    for (const auto& c : cases) {
+        writeIni(file, QString(c.text));
+        EXPECT_EQ(ReadColumnWidths(file, "MainGrid", keys, {1, 2, 3}), c.widths) << c.text;
+    }
 }
 
 TEST(WindowSettingsTest, UnwritableFileThrows) {
     QTemporaryDir dir;
     writeBytes(dir.filePath("file"), "x");
     EXPECT_THROW(WriteWindowPlacement(dir.filePath("file/Presenzo.ini"), "Form1", {}), FileError);
-    EXPECT_THROW(WriteColumnWidths(dir.filePath("file/Presenzo.ini"), "MainGrid", {1}), FileError);
+    EXPECT_THROW(WriteColumnWidths(dir.filePath("file/Presenzo.ini"), "MainGrid", {"Name"}, {1}), FileError);
 }

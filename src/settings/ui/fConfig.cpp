@@ -328,7 +328,7 @@ void TfrmConfig::FontDialog1Apply(const QFont& font) {
 void TfrmConfig::HelpBtnClick() { ShowHelpTopic(HelpTopic::Options); }
 
 void TfrmConfig::OKBtnClick() {
-    if (!normaliseNumberBoxes()) return;
+    if (!normaliseNumberBoxes() || !rowHeightAccepted()) return;
     if (cedtEnd->time() < cedtStart->time()) {
         warn(QStringLiteral("The schedule Start Time cannot be later than the End Time."));
         PageControl1->setCurrentWidget(tsSchedule);
@@ -356,6 +356,17 @@ bool TfrmConfig::normaliseNumberBoxes() {
         }
     }
     return true;
+}
+
+// A row height of 0 (what a text without digits reads as, too) would leave the board's rows
+// unreadable on every workstation.
+bool TfrmConfig::rowHeightAccepted() {
+    if (ExtractInteger(edtMinRowHeight->text()) > 0) return true;
+    warn(QStringLiteral("Min row height must be a number of pixels greater than 0."));
+    PageControl1->setCurrentWidget(tsSchedule);
+    edtMinRowHeight->setFocus();
+    edtMinRowHeight->selectAll();
+    return false;
 }
 
 bool TfrmConfig::changeDataFolder() {

@@ -86,6 +86,7 @@ private:
     void fillControls();
     void applyEnablingRules();
     bool normaliseNumberBoxes();
+    bool rowHeightAccepted();
     bool changeDataFolder();
     void checkExportFolder();
     void copyControlsToSettings();

@@ -202,6 +202,31 @@ TEST_F(OptionsDialogTest, TypedRowHeightWithUnitIsSavedAsTheNumber) {
     EXPECT_EQ(config->MinRowHeight, 15);
 }
 
+// A row height of 0, or a text without digits (which reads as 0), would give unreadable rows on
+// every workstation: OK refuses it on the schedule page and nothing is saved.
+TEST_F(OptionsDialogTest, ARowHeightOfZeroOrWithoutDigitsIsRefused) {
+    int shown = 0;
+    for (const char* typed : {"0", "no digits", "px"}) {
+        SCOPED_TRACE(typed);
+        const QByteArray before = readBytes(dataFolder() + "Presenzo.ini");
+        auto* box = control<QLineEdit>("edtMinRowHeight");
+        box->setText(typed);
+        control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        scripted->expectMessages(1);
+        clickOK();
+        ASSERT_EQ(messages().size(), ++shown);
+        EXPECT_EQ(messages().last(), "Warning|Min row height must be a number of pixels greater than 0.");
+        EXPECT_TRUE(dialog().isVisible());
+        EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget()->objectName(), "tsSchedule");
+        EXPECT_EQ(readBytes(dataFolder() + "Presenzo.ini"), before);
+        EXPECT_EQ(config->MinRowHeight, 30);
+    }
+    typeAndLeave(control<QLineEdit>("edtMinRowHeight"), "1");
+    clickOK();
+    EXPECT_EQ(dialog().result(), QDialog::Accepted);
+    EXPECT_EQ(shared("Options", "MinRowHeight"), "1");
+}
+
 TEST_F(OptionsDialogTest, LeavingATimePickerWarnsWhenTheEndIsEarlier) {
     auto* start = control<QTimeEdit>("cedtStart");
     auto* end = control<QTimeEdit>("cedtEnd");
