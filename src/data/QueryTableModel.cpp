@@ -401,9 +401,9 @@ void QueryTableModel::WriteRow(int Row, const QHash<int, QVariant>& Values, bool
     std::vector<QVariant> after;
     m_store.RunWrite([&] {
         bool found = false;
+        const std::vector<QVariant> now = ReadStoredRow(key, &found);
+        if (!found) throw RowChangedError(QStringLiteral("The record was deleted by another user."));
         if (!Overwrite) {
-            const std::vector<QVariant> now = ReadStoredRow(key, &found);
-            if (!found) throw RowChangedError(QStringLiteral("The record was deleted by another user."));
             for (int c = 0; c < m_writeColumns.size(); ++c)
                 if (!m_writeColumns[c].isEmpty() && now[size_t(c)] != m_rows[size_t(Row)].values[size_t(c)])
                     throw RowChangedError(QStringLiteral("The record was changed by another user since it was read."));
@@ -415,6 +415,7 @@ void QueryTableModel::WriteRow(int Row, const QHash<int, QVariant>& Values, bool
             Bind(update, ParamName(it.key()), it.value());
         Bind(update, QStringLiteral("k"), key);
         if (update.ExecSQL() == 0) throw RowChangedError(QStringLiteral("The record was deleted by another user."));
+        if (m_companion) m_companion(key, ByWriteName(now), ByWriteName(stored));
         after = ReadStoredRow(key, &found);
     });
     for (int c = 0; c < m_writeColumns.size(); ++c)
@@ -446,8 +447,23 @@ QVariant QueryTableModel::InsertStored(const QHash<int, QVariant>& Values) {
             Bind(insert, ParamName(it.key()), it.value());
         insert.ExecSQL();
         key = m_store.LastInsertId();
+        if (m_companion) m_companion(key, {}, ByWriteName(stored));
     });
     return key;
+}
+
+QVariantHash QueryTableModel::ByWriteName(const std::vector<QVariant>& Values) const {
+    QVariantHash named;
+    for (int c = 0; c < m_writeColumns.size() && c < int(Values.size()); ++c)
+        if (!m_writeColumns[c].isEmpty()) named.insert(m_writeColumns[c].toLower(), Values[size_t(c)]);
+    return named;
+}
+
+QVariantHash QueryTableModel::ByWriteName(const QHash<int, QVariant>& Values) const {
+    QVariantHash named;
+    for (auto it = Values.constBegin(); it != Values.constEnd(); ++it)
+        named.insert(m_writeColumns[it.key()].toLower(), it.value());
+    return named;
 }
 
 QVariant QueryTableModel::InsertRow(const QHash<int, QVariant>& Values) {
@@ -472,6 +488,7 @@ int QueryTableModel::BeginInsert() {
     beginInsertRows({}, row, row);
     m_rows.push_back({std::vector<QVariant>(size_t(m_names.size())), {}});
     m_pending = row;
+    m_pendingSet.clear();
     endInsertRows();
     return row;
 }
@@ -480,8 +497,7 @@ void QueryTableModel::PostInsert() {
     if (m_pending < 0) return;
     QHash<int, QVariant> values;
     const Row& pending = m_rows[size_t(m_pending)];
-    for (int c = 0; c < m_names.size(); ++c)
-        if (!pending.values[size_t(c)].isNull()) values.insert(c, pending.values[size_t(c)]);
+    for (const int c : std::as_const(m_pendingSet)) values.insert(c, pending.values[size_t(c)]);
     const int row = m_pending;
     m_pending = -1;
     QVariant key;
@@ -491,6 +507,7 @@ void QueryTableModel::PostInsert() {
         m_pending = row;
         throw;
     }
+    m_pendingSet.clear();
     bool found = false;
     std::vector<QVariant> stored = ReadStoredRow(key, &found);
     if (found) m_rows[size_t(row)] = {std::move(stored), key};
@@ -503,6 +520,7 @@ void QueryTableModel::CancelInsert() {
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
     m_pending = -1;
+    m_pendingSet.clear();
     endRemoveRows();
 }
 
@@ -526,6 +544,30 @@ int QueryTableModel::DeleteRows(QList<int> Rows) {
     for (auto it = Rows.crbegin(); it != Rows.crend(); ++it) {
         beginRemoveRows({}, *it, *it);
         m_rows.erase(m_rows.begin() + *it);
+        endRemoveRows();
+    }
+    return deleted;
+}
+
+int QueryTableModel::DeleteKeys(const QList<QVariant>& Keys) {
+    if (!IsEditable()) throw AppError(QStringLiteral("The rows shown cannot be changed."));
+    int deleted = 0;
+    m_store.RunWrite([&] {
+        deleted = 0;
+        TQuery remove(m_store);
+        remove.SetSQL(QStringLiteral("DELETE FROM ") + QuoteName(m_writeTable) + QStringLiteral(" WHERE ") + m_keyName +
+                      QStringLiteral("=:k"));
+        for (const QVariant& key : Keys) {
+            Bind(remove, QStringLiteral("k"), key);
+            deleted += remove.ExecSQL();
+        }
+    });
+    for (const QVariant& key : Keys) {
+        const int row = RowOfKey(key);
+        if (row < 0) continue;
+        beginRemoveRows({}, row, row);
+        m_rows.erase(m_rows.begin() + row);
+        if (m_pending > row) --m_pending;
         endRemoveRows();
     }
     return deleted;
@@ -609,6 +651,7 @@ bool QueryTableModel::WriteEdit(int Row, int Column, const QVariant& Value) {
     if (Row == m_pending) {
         try {
             m_rows[size_t(Row)].values[size_t(Column)] = ToStored(Column, Value);
+            m_pendingSet.insert(Column);
         } catch (const AppError& error) {
             m_lastError = error.message();
             emit Failed(error.message());

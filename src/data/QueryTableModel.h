@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -50,6 +51,12 @@ public:
 
     // What to do when a written row was changed by someone else since it was read.
     enum class ConflictAnswer { Cancel, Reload, Overwrite };
+
+    // Work that belongs with a row written or inserted, run in the same transaction right after
+    // the row's statement: Before holds the row's stored values by column name (empty for an
+    // insert), Written the values written. Throwing refuses the whole write.
+    using WriteCompanion =
+        std::function<void(const QVariant& Key, const QVariantHash& Before, const QVariantHash& Written)>;
 
     explicit QueryTableModel(TStore& Store, QObject* Parent = nullptr);
     ~QueryTableModel() override;
@@ -123,17 +130,25 @@ public:
     int BeginInsert();
     bool HasPendingInsert() const { return m_pending >= 0; }
     int PendingRow() const { return m_pending; }
-    // Writes the pending row; throws AppError/DatabaseError and keeps it pending.
+    // Whether a value was set in the pending row.
+    bool PendingRowChanged() const { return m_pending >= 0 && !m_pendingSet.isEmpty(); }
+    // Writes the pending row: the columns set in it, so that every other column gets the default
+    // its table declares. Throws AppError/DatabaseError and keeps it pending.
     void PostInsert();
     void CancelInsert();
 
     // Deletes rows in one transaction; returns how many rows the database deleted.
     int DeleteRows(QList<int> Rows);
+    // Deletes the rows of these keys, read or not, in one transaction; returns how many.
+    int DeleteKeys(const QList<QVariant>& Keys);
+    // The key's name in statements on TableName().
+    const QString& KeyName() const { return m_keyName; }
     // Deletes every row of the table in one transaction; returns how many.
     int DeleteAll();
 
     // Asked by setData when a row changed meanwhile; without it the edit is refused.
     void SetConflictHandler(std::function<ConflictAnswer(int Row)> Handler) { m_onConflict = std::move(Handler); }
+    void SetWriteCompanion(WriteCompanion Companion) { m_companion = std::move(Companion); }
     // The error of the last refused setData, fetchMore or sort.
     const QString& LastError() const { return m_lastError; }
 
@@ -168,6 +183,8 @@ private:
     QVariant ToStored(int Column, const QVariant& Value) const;
     static void Bind(TQuery& Query, const QString& Name, const QVariant& Value);
     std::vector<QVariant> ReadStoredRow(const QVariant& Key, bool* Found);
+    QVariantHash ByWriteName(const std::vector<QVariant>& Values) const;
+    QVariantHash ByWriteName(const QHash<int, QVariant>& Values) const;
     bool WriteEdit(int Row, int Column, const QVariant& Value);
     QVariant InsertStored(const QHash<int, QVariant>& Values);
     bool IsCell(const QModelIndex& Index) const;
@@ -187,10 +204,12 @@ private:
     int m_blockSize = DefaultBlockSize;
     int m_blocksRead = 0;
     bool m_atEnd = true;
-    int m_pending = -1;  // the row of a pending insert
+    int m_pending = -1;      // the row of a pending insert
+    QSet<int> m_pendingSet;  // its columns given a value
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     FieldFormat m_format;
     std::function<ConflictAnswer(int)> m_onConflict;
+    WriteCompanion m_companion;
     QString m_lastError;
 };

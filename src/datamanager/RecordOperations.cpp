@@ -81,7 +81,7 @@ QStringList RecordFields(const QString& Line) {
     return fields;
 }
 
-int PasteRecords(TStore& Store, QueryTableModel& Model, const QString& Text) {
+int PasteRecords(TStore& Store, QueryTableModel& Model, const QString& Text, const TCutRecords* Cut) {
     const QStringList lines = SplitRecordLines(Text);
     int added = 0;
     try {
@@ -102,6 +102,14 @@ int PasteRecords(TStore& Store, QueryTableModel& Model, const QString& Text) {
                 }
                 ++added;
             }
+            if (Cut) {
+                TQuery remove(Store);
+                remove.SetSQL(QStringLiteral("DELETE FROM %1 WHERE %2=:k").arg(QuoteName(Cut->table), Cut->keyName));
+                for (const QVariant& key : Cut->keys) {
+                    remove.SetParam(QStringLiteral("k"), key.toLongLong());
+                    remove.ExecSQL();
+                }
+            }
         });
     } catch (...) {
         Model.Refresh();
@@ -111,15 +119,55 @@ int PasteRecords(TStore& Store, QueryTableModel& Model, const QString& Text) {
     return added;
 }
 
-int ReplaceAll(TDM& DM, const QString& Table, const QString& Column, const QString& Find, const QString& Replace) {
-    TQuery q(DM.Store());
-    const QString column = QuoteName(Column);
-    // Only rows that hold the text count as changed, so that "no matches" can be told.
-    q.SetSQL(QStringLiteral("UPDATE %1 SET %2=REPLACE(%2,:Find,:Replace) WHERE instr(%2,:Find)>0")
-                 .arg(QuoteName(Table), column));
-    q.SetParam(QStringLiteral("Find"), Find);
-    q.SetParam(QStringLiteral("Replace"), Replace);
-    const int changed = q.ExecSQL();
+bool IsReplaceableKind(ColumnKind Kind) {
+    return Kind == ColumnKind::Text || Kind == ColumnKind::WideText || Kind == ColumnKind::Memo ||
+           Kind == ColumnKind::WideMemo;
+}
+
+namespace {
+struct TextRow {
+    qint64 key;
+    QString value;
+};
+
+// The rows whose value holds Find.
+QList<TextRow> RowsHolding(TStore& Store, const QString& Table, const QString& Column, const QString& Find,
+                           Qt::CaseSensitivity Case) {
+    TQuery q(Store);
+    q.SetSQL(
+        QStringLiteral("SELECT _rowid_, %1 FROM %2 WHERE %1 IS NOT NULL").arg(QuoteName(Column), QuoteName(Table)));
+    QList<TextRow> rows;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString value = q.AsString(1);
+        if (value.contains(Find, Case)) rows.append({q.AsInteger(0), value});
+    }
+    q.Close();
+    return rows;
+}
+}  // namespace
+
+int CountReplaceRows(TStore& Store, const QString& Table, const QString& Column, const QString& Find,
+                     Qt::CaseSensitivity Case) {
+    if (Find.isEmpty()) return 0;
+    return int(RowsHolding(Store, Table, Column, Find, Case).size());
+}
+
+int ReplaceAll(TDM& DM, const QString& Table, const QString& Column, const QString& Find, const QString& Replace,
+               Qt::CaseSensitivity Case) {
+    if (Find.isEmpty()) throw AppError(QStringLiteral("There is no text to find."));
+    int changed = 0;
+    TStore& store = DM.Store();
+    store.RunWrite([&] {
+        changed = 0;
+        TQuery update(store);
+        update.SetSQL(
+            QStringLiteral("UPDATE %1 SET %2=:Value WHERE _rowid_=:k").arg(QuoteName(Table), QuoteName(Column)));
+        for (TextRow& row : RowsHolding(store, Table, Column, Find, Case)) {
+            update.SetParam(QStringLiteral("Value"), row.value.replace(Find, Replace, Case));
+            update.SetParam(QStringLiteral("k"), row.key);
+            changed += update.ExecSQL();
+        }
+    });
     DM.RowsAffected = changed;
     return changed;
 }

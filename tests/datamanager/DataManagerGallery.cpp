@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "data/fDM.h"
 #include "datamanager/ui/DataGrid.h"
@@ -18,7 +19,9 @@
 #include "settings/Config.h"
 #include "util/Prompts.h"
 #include "util/TextFiles.h"
+#include "widgets/DataStringGrid.h"
 #include "widgets/Ribbon.h"
+#include "widgets/WidgetPrompts.h"
 
 namespace {
 void Save(QWidget* widget, const QString& folder, const QString& name) {
@@ -65,6 +68,18 @@ int main(int argc, char** argv) {
     window.pcDataView->setCurrentIndex(2);
     window.ribbon->setCurrentTab("tabTools");
     Save(&window, folder, "datamanager-record");
+
+    // A changed record about to be lost by a switch of tables: the question, answered Cancel.
+    installWidgetPrompts();
+    TDataStringGridModel& record = window.sgRecord->Grid();
+    record.setData(record.index(1, 1), record.Cells(1, 1) + " (changed)");
+    QTimer::singleShot(500, [&] {
+        QWidget* question = QApplication::activeModalWidget();
+        if (!question) return;
+        Save(question, folder, "datamanager-save-changes");
+        QTest::keyClick(question, Qt::Key_Escape);
+    });
+    window.lbTables->setCurrentRow(1);
 
     QTemporaryDir files;
     const QString csv = files.filePath("sample.csv");

@@ -23,44 +23,7 @@
 
 namespace {
 
-class DataManagerWindowTest : public DataManagerWindowFixture {
-protected:
-    TDataGrid& grid() { return *window->DBGrid1; }
-    QueryTableModel& data() { return window->DataSet(); }
-    int col(const char* name) { return data().ColumnIndex(name); }
-
-    void clickEntry(int row) {
-        QListWidget* list = window->lbTables;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-    }
-    void clickCell(int row, int column, Qt::KeyboardModifiers keys = {}) {
-        const QModelIndex index = data().index(row, column);
-        grid().scrollTo(index);
-        QTest::mouseClick(grid().viewport(), Qt::LeftButton, keys, grid().visualRect(index).center());
-    }
-    void clickTitle(int column) {
-        QHeaderView* titles = grid().horizontalHeader();
-        grid().scrollTo(data().index(0, column));
-        const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
-                        titles->height() / 2);
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
-    }
-    void clickTick(int row) {
-        QHeaderView* indicator = grid().verticalHeader();
-        const QPoint at(indicator->width() / 2, indicator->sectionViewportPosition(row) + 8);
-        QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, at);
-    }
-    void trigger(const char* name) {
-        QAction* command = window->action(name);
-        ASSERT_NE(command, nullptr) << name;
-        command->trigger();
-    }
-    QStringList columnTexts(int column) {
-        QStringList texts;
-        for (int r = 0; r < data().rowCount(); ++r) texts << data().Text(r, column);
-        return texts;
-    }
-};
+class DataManagerWindowTest : public DataManagerWindowFixture {};
 
 }  // namespace
 
@@ -186,7 +149,7 @@ TEST_F(DataManagerWindowTest, CutCopyAndPasteKeepCommasQuotesAndLineBreaks) {
     trigger("btnPasteRecord");
     EXPECT_EQ(value("SELECT COUNT(*) FROM employees WHERE employee_name='Plain'"), QVariant(qint64(1)));
     EXPECT_EQ(value("SELECT MIN(id) FROM employees WHERE employee_name='Plain'"), QVariant(qint64(4)));
-    EXPECT_FALSE(window->bCut);
+    EXPECT_TRUE(window->Cut().keys.isEmpty());
 
     // Nothing ticked: the clipboard is emptied and a paste adds nothing.
     grid().ClearTicks();
@@ -256,7 +219,7 @@ TEST_F(DataManagerWindowTest, ReplaceChangesOneOccurrenceAndReplaceAllTheWholeCo
     EXPECT_EQ(value("SELECT employee_name FROM employees WHERE id=3").toString(), "O'Room 2");
     EXPECT_EQ(value("SELECT comment FROM employees WHERE id=1").toString(), "Desk") << "only the selected column";
     EXPECT_EQ(data().Text(2, col("employee_name")), "O'Room 2") << "the grid reads the table again";
-    EXPECT_TRUE(window->bFindNext);
+    EXPECT_TRUE(window->Search().bFindNext);
     QTest::mouseClick(replace->btnReplaceAll, Qt::LeftButton);
     EXPECT_EQ(scripted->messages().last(), "Information|No matches found.");
 }
@@ -277,8 +240,8 @@ TEST_F(DataManagerWindowTest, DeletesAskFirstRunInOneTransactionAndSayHowMany) {
     trigger("btnDeleteSelected");
     EXPECT_EQ(value("SELECT employee_name FROM employees").toString(), "B");
     EXPECT_EQ(scripted->messages(),
-              (QStringList{"Confirmation|Delete selected records?", "Confirmation|Delete selected records?",
-                           "Information|2 record(s) deleted."}));
+              (QStringList{"Confirmation|Delete the 2 selected record(s)?",
+                           "Confirmation|Delete the 2 selected record(s)?", "Information|2 record(s) deleted."}));
 
     scripted->shown.clear();
     scripted->answers.enqueue(mb::IDCANCEL);

@@ -96,10 +96,13 @@ TEST_F(PasteTest, APasteIsAllOrNothingAndNamesTheLineThatFailed) {
 TEST_F(PasteTest, ReplaceAllBindsItsTextsAndQuotesTheNames) {
     exec("CREATE TABLE [odd table] (id INTEGER PRIMARY KEY AUTOINCREMENT, [my col] TEXT, other TEXT)");
     exec("INSERT INTO [odd table] ([my col], other) VALUES ('it''s Desk 1', 'Desk'), ('none', 'Desk'), (NULL, 'x')");
-    EXPECT_EQ(ReplaceAll(*dm, "odd table", "my col", "it's Desk", "Room's"), 1);
+    EXPECT_EQ(CountReplaceRows(dm->Store(), "odd table", "my col", "it's desk", Qt::CaseInsensitive), 1);
+    EXPECT_EQ(CountReplaceRows(dm->Store(), "odd table", "my col", "it's desk", Qt::CaseSensitive), 0);
+    EXPECT_EQ(ReplaceAll(*dm, "odd table", "my col", "it's Desk", "Room's", Qt::CaseSensitive), 1);
     EXPECT_EQ(dm->RowsAffected, 1);
     EXPECT_EQ(value("SELECT [my col] FROM [odd table] WHERE id=1").toString(), "Room's 1");
     EXPECT_EQ(value("SELECT other FROM [odd table] WHERE id=1").toString(), "Desk") << "other columns untouched";
-    EXPECT_EQ(ReplaceAll(*dm, "odd table", "my col", "absent", "x"), 0);
-    EXPECT_THROW(ReplaceAll(*dm, "odd table", "no column", "a", "b"), DatabaseError);
+    EXPECT_EQ(ReplaceAll(*dm, "odd table", "my col", "absent", "x", Qt::CaseInsensitive), 0);
+    EXPECT_THROW(ReplaceAll(*dm, "odd table", "no column", "a", "b", Qt::CaseInsensitive), DatabaseError);
+    EXPECT_THROW(ReplaceAll(*dm, "odd table", "my col", "", "b", Qt::CaseInsensitive), AppError);
 }

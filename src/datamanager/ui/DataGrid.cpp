@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <utility>
 
 #include "data/QueryTableModel.h"
@@ -13,11 +14,11 @@
 
 namespace {
 
-// Remembered across windows for the program's lifetime: where the last cell click was and the
-// first-column text of its record.
+// Remembered across windows for the program's lifetime: the table (or statement) and the record of
+// the last click on a cell or a tick.
 struct LastClick {
-    int mouseY = 0;
-    QString firstColumnText;
+    QString source;
+    QVariant key;
 };
 LastClick& Remembered() {
     static LastClick last;
@@ -79,6 +80,12 @@ void TCheckBoxDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opt
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, Painter, widget);
 }
 
+bool TCheckBoxDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                                    const QModelIndex& Index) {
+    if (Index.data(Qt::CheckStateRole).isValid()) return false;
+    return QStyledItemDelegate::editorEvent(Event, Model, Option, Index);
+}
+
 TDataGrid::TDataGrid(QWidget* Parent) : QTableView(Parent) {
     setObjectName(QStringLiteral("DBGrid1"));
     setVerticalHeader(new TRowIndicator(this));
@@ -102,7 +109,9 @@ TDataGrid::TDataGrid(QWidget* Parent) : QTableView(Parent) {
     disconnect(verticalHeader(), &QHeaderView::sectionPressed, this, &QTableView::selectRow);
     disconnect(verticalHeader(), &QHeaderView::sectionEntered, this, nullptr);
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
-        if (MultiSelect) SetTicked(row, !IsTicked(row));
+        const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+        if (MultiSelect && !(keys & Qt::ShiftModifier)) SetTicked(row, !IsTicked(row));
+        ExtendRange(row, keys);
     });
     for (int i = 0; i < LookupCount; ++i) {
         m_lookups[i] = new QComboBox(viewport());
@@ -149,6 +158,14 @@ QList<int> TDataGrid::TickedRows() const {
     for (int r = 0; r < m_model->rowCount(); ++r)
         if (IsTicked(r)) rows.append(r);
     return rows;
+}
+
+QList<QVariant> TDataGrid::TickedKeys() const {
+    QList<QVariant> keys;
+    for (const qint64 key : m_ticked) keys.append(key);
+    std::sort(keys.begin(), keys.end(),
+              [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
+    return keys;
 }
 
 void TDataGrid::BindLookup(int Index, const QString& Column, ListReader Reader) {
@@ -246,26 +263,22 @@ void TDataGrid::mousePressEvent(QMouseEvent* Event) {
     QTableView::mousePressEvent(Event);
     if (!index.isValid() || Event->button() != Qt::LeftButton) return;
     if (m_model && m_model->IsCheckBoxColumn(index.column())) ToggleCheckBox(index);
-    ExtendRange(index.row(), int(Event->position().y()), Event->modifiers());
+    ExtendRange(index.row(), Event->modifiers());
     emit CellClicked(index);
 }
 
-// With Shift held, ticks the records from the clicked one towards the one clicked before (found
-// by its first column's text), then remembers this click for the next.
-void TDataGrid::ExtendRange(int Row, int MouseY, Qt::KeyboardModifiers Modifiers) {
+// With Shift held, ticks the records from the one clicked last (in the same table, and still
+// shown) to this one; then remembers this click for the next.
+void TDataGrid::ExtendRange(int Row, Qt::KeyboardModifiers Modifiers) {
+    if (!m_model) return;
     LastClick& last = Remembered();
-    if (MultiSelect && (Modifiers & Qt::ShiftModifier) && m_model) {
-        SetTicked(Row, true);
-        const int step = last.mouseY < MouseY ? -1 : 1;
-        for (int r = Row; r >= 0 && r < m_model->rowCount();) {
-            if (m_model->Text(r, 0) == last.firstColumnText) break;
-            r += step;
-            if (r < 0 || r >= m_model->rowCount()) break;
-            SetTicked(r, true);
-        }
+    if (MultiSelect && (Modifiers & Qt::ShiftModifier)) {
+        const int anchor = last.source == m_model->SQL() ? m_model->RowOfKey(last.key) : -1;
+        const int from = anchor < 0 ? Row : qMin(anchor, Row);
+        const int to = anchor < 0 ? Row : qMax(anchor, Row);
+        for (int r = from; r <= to; ++r) SetTicked(r, true);
     }
-    last.mouseY = MouseY;
-    last.firstColumnText = m_model ? m_model->Text(Row, 0) : QString();
+    last = {m_model->SQL(), KeyOf(Row)};
 }
 
 void TDataGrid::keyPressEvent(QKeyEvent* Event) {

@@ -12,7 +12,8 @@ class QComboBox;
 class QueryTableModel;
 
 // The data manager's record grid (DBGrid1) over a QueryTableModel: tick boxes in the row indicator
-// for multi-selection (Shift extends a range), check-box columns toggled by a click or Space, five
+// for multi-selection (a Shift-click ticks the range from the last click in the same table to this
+// one), check-box columns toggled by a click or Space, five
 // look-up drop-downs placed over the focused cell of their column, Enter moving on like Tab, and
 // title clicks reported to the window, which sorts.
 class TDataGrid : public QTableView {
@@ -34,6 +35,7 @@ public:
     QList<int> TickedRows() const;
     // Ticks kept by row key, so that they survive the model reading its rows again.
     int TickedCount() const { return int(m_ticked.size()); }
+    QList<QVariant> TickedKeys() const;
 
     // Drop-down i (0..4, "DBLookupComboBox1".."5"): bound to a column with its list of keys and names,
     // or unbound.
@@ -69,7 +71,7 @@ private:
     int BoundLookup(int Column) const;
     void PlaceLookup();
     void LookupChosen(int Index);
-    void ExtendRange(int Row, int MouseY, Qt::KeyboardModifiers Modifiers);
+    void ExtendRange(int Row, Qt::KeyboardModifiers Modifiers);
     QVariant KeyOf(int Row) const;
 
     QueryTableModel* m_model = nullptr;
@@ -84,4 +86,9 @@ class TCheckBoxDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+
+protected:
+    // The grid toggles a tick box itself (on the press); the delegate leaves clicks alone.
+    bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                     const QModelIndex& Index) override;
 };

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -19,11 +20,13 @@
 #include "data/Restore.h"
 #include "data/fDM.h"
 #include "datamanager/DataManagerTables.h"
+#include "datamanager/PresenceEdits.h"
 #include "datamanager/RecordOperations.h"
 #include "datamanager/SqlFiles.h"
 #include "datamanager/ui/BackupRunner.h"
 #include "datamanager/ui/DataGrid.h"
-#include "datamanager/ui/FindReplaceDialog.h"
+#include "datamanager/ui/DataManagerSearch.h"
+#include "datamanager/ui/RecordView.h"
 #include "datamanager/ui/fImportCSVADO.h"
 #include "platform/DefaultPrograms.h"
 #include "platform/Services.h"
@@ -64,6 +67,9 @@ TfrmDataManager::TfrmDataManager(TConfig& Config, TDM& DM, QWidget* Parent)
         return QueryTableModel::ConflictAnswer::Cancel;
     });
     connect(m_dataSet, &QueryTableModel::Failed, this, &TfrmDataManager::ShowError);
+    m_dataSet->SetWriteCompanion([this](const QVariant& Key, const QVariantHash& Before, const QVariantHash& Written) {
+        ApplyPresenceEdit(m_dm, m_dataSet->TableName(), Key, Before, Written);
+    });
 
     BuildRibbon();
     BuildNavigator();
@@ -82,12 +88,9 @@ TfrmDataManager::TfrmDataManager(TConfig& Config, TDM& DM, QWidget* Parent)
     layout->addLayout(body, 1);
     resize(808, 426 + ribbon->sizeHint().height());
 
-    FindDialog1 = new TFindReplaceDialog(false, this);
-    ReplaceDialog1 = new TFindReplaceDialog(true, this);
-    for (TFindReplaceDialog* dialog : {FindDialog1, ReplaceDialog1})
-        connect(dialog, &TFindReplaceDialog::FindNext, this, [this, dialog] { FindNext(dialog); });
-    connect(ReplaceDialog1, &TFindReplaceDialog::ReplaceOne, this, [this] { ReplaceOne(ReplaceDialog1); });
-    connect(ReplaceDialog1, &TFindReplaceDialog::ReplaceAll, this, [this] { ReplaceAll(ReplaceDialog1); });
+    m_search = new TDataManagerSearch(DM, *DBGrid1, this);
+    FindDialog1 = m_search->FindDialog();
+    ReplaceDialog1 = m_search->ReplaceDialog();
 }
 
 TfrmDataManager::~TfrmDataManager() = default;
@@ -195,7 +198,7 @@ void TfrmDataManager::BuildBody() {
     lbTables->setObjectName(QStringLiteral("lbTables"));
     lbTables->setMaximumWidth(140);
     for (const TTableEntry& entry : DataManagerTables()) lbTables->addItem(entry.caption);
-    connect(lbTables, &QListWidget::itemClicked, this, [this] { lbTablesClick(); });
+    connect(lbTables, &QListWidget::itemSelectionChanged, this, [this] { lbTablesClick(); });
 
     pcDataView = new QTabWidget(this);
     pcDataView->setObjectName(QStringLiteral("pcDataView"));
@@ -216,6 +219,7 @@ void TfrmDataManager::BuildBody() {
     record.SetColCount(2);
     record.SortOnTitleClick = tcNone;
     record.NewRowOnKeyDown = kdNever;
+    m_recordView = std::make_unique<TRecordView>(*m_dataSet, *sgRecord);
     auto* recordLayout = new QVBoxLayout(tabRecord);
     recordLayout->setContentsMargins(0, 0, 0, 0);
     recordLayout->addWidget(sgRecord);
@@ -253,22 +257,18 @@ void TfrmDataManager::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
     if (m_shown) return;
     m_shown = true;
-    if (m_config.LastTable < DataManagerTables().size()) {
-        lbTables->setCurrentRow(m_config.LastTable);
-    } else {
-        lbTables->clearSelection();
-        lbTables->setCurrentItem(nullptr);
-    }
+    m_openEntry = m_config.LastTable < DataManagerTables().size() ? m_config.LastTable : -1;
+    SelectOpenEntry();
     pcDataView->setCurrentIndex(m_config.DMDetailView ? ListPage : RecordPage);
     OpenCurrentEntry();
 }
 
 void TfrmDataManager::done(int Result) {
+    if (!ResolveUnsavedRecord()) return;
     const int entry = SelectedEntry();
     if (entry >= 0) m_config.LastTable = uint16_t(entry);
     m_config.DMDetailView = pcDataView->currentIndex() == ListPage;
-    FindDialog1->close();
-    ReplaceDialog1->close();
+    m_search->CloseDialogs();
     QDialog::done(Result);
 }
 
@@ -279,7 +279,39 @@ void TfrmDataManager::resizeEvent(QResizeEvent* Event) {
 
 void TfrmDataManager::ShowError(const QString& Text) { ShowMessageBox(Text, mb::MB_ICONWARNING); }
 
-void TfrmDataManager::lbTablesClick() { OpenCurrentEntry(); }
+// The list's selection, however it moved (a click, the arrow keys), opens its entry, once a changed
+// record has been saved or dropped; otherwise the selection goes back.
+void TfrmDataManager::lbTablesClick() {
+    if (SelectedEntry() == m_openEntry) return;
+    if (!ResolveUnsavedRecord()) {
+        SelectOpenEntry();
+        return;
+    }
+    OpenCurrentEntry();
+}
+
+void TfrmDataManager::SelectOpenEntry() {
+    const QSignalBlocker quiet(lbTables);
+    if (m_openEntry >= 0) {
+        lbTables->setCurrentRow(m_openEntry);
+    } else {
+        lbTables->clearSelection();
+        lbTables->setCurrentItem(nullptr);
+    }
+}
+
+bool TfrmDataManager::ResolveUnsavedRecord() {
+    DBGrid1->CommitEditor();
+    const bool recordEdited = RecordPageActive() && sgRecord->Grid().Modified;
+    if (recordEdited || m_dataSet->PendingRowChanged()) {
+        const int answer = ConfirmMessage(tr("Save changes?"), mb::MB_YESNOCANCEL);
+        if (answer == mb::IDCANCEL) return false;
+        if (answer == mb::IDYES) return (!recordEdited || SaveRecordValues()) && CommitPending();
+    }
+    if (m_dataSet->HasPendingInsert()) m_dataSet->CancelInsert();
+    if (recordEdited) ShowRecordValues();
+    return true;
+}
 
 void TfrmDataManager::BindLookups(int Entry) {
     if (Entry < 0) return;
@@ -294,6 +326,7 @@ void TfrmDataManager::OpenCurrentEntry() {
     DBGrid1->UnbindLookups();
     DBGrid1->ClearTicks();
     const int entry = SelectedEntry();
+    m_openEntry = entry;
     BindLookups(entry);
     try {
         if (entry >= 0)
@@ -311,67 +344,17 @@ void TfrmDataManager::OpenCurrentEntry() {
     }
 }
 
-void TfrmDataManager::FitColumnWidth(TDataStringGrid* Grid, int Column) {
-    const QFontMetrics metrics(Grid->font());
-    int widest = 0;
-    for (int r = 0; r < Grid->Grid().RowCount(); ++r)
-        widest = qMax(widest, metrics.horizontalAdvance(Grid->Grid().Cells(Column, r)));
-    Grid->setColumnWidth(Column, widest + 5);
-}
+void TfrmDataManager::FitColumnWidth(TDataStringGrid* Grid, int Column) { TRecordView::FitColumnWidth(Grid, Column); }
 
-void TfrmDataManager::ShowRecordFieldNames() {
-    TDataStringGridModel& record = sgRecord->Grid();
-    record.SetRowCount(m_dataSet->columnCount());
-    for (int c = 0; c < m_dataSet->columnCount(); ++c) record.SetCells(0, c, m_dataSet->ColumnName(c));
-    FitColumnWidth(sgRecord, 0);
-}
+void TfrmDataManager::ShowRecordFieldNames() { m_recordView->ShowFieldNames(); }
 
-void TfrmDataManager::ShowRecordValues() {
-    TDataStringGridModel& record = sgRecord->Grid();
-    const int row = CurrentRow();
-    for (int c = 0; c < m_dataSet->columnCount() && c < record.RowCount(); ++c)
-        record.SetCells(1, c, row >= 0 ? m_dataSet->Text(row, c) : QString());
-    record.Modified = false;
-    FitRecordValueColumn();
-}
+void TfrmDataManager::ShowRecordValues() { m_recordView->ShowValues(CurrentRow()); }
 
 void TfrmDataManager::FitRecordValueColumn() {
-    if (sgRecord) sgRecord->setColumnWidth(1, qMax(20, sgRecord->viewport()->width() - sgRecord->columnWidth(0)));
+    if (m_recordView) m_recordView->FitValueColumn();
 }
 
-bool TfrmDataManager::SaveRecordValues() {
-    const int row = CurrentRow();
-    if (row < 0) return true;
-    TDataStringGridModel& record = sgRecord->Grid();
-    QHash<int, QVariant> values;
-    for (int c = 0; c < m_dataSet->columnCount() && c < record.RowCount(); ++c)
-        if (m_dataSet->Kind(c) != ColumnKind::AutoIncrement) values.insert(c, record.Cells(1, c));
-    try {
-        if (row == m_dataSet->PendingRow()) {
-            for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-                if (!m_dataSet->setData(m_dataSet->index(row, it.key()), it.value())) return false;
-            m_dataSet->PostInsert();
-        } else {
-            try {
-                m_dataSet->WriteRow(row, values);
-            } catch (const RowChangedError& error) {
-                const int answer = ConfirmMessage(
-                    error.message() + QStringLiteral("\r\n\r\n") + tr("Save your values over theirs?"), mb::MB_YESNO);
-                if (answer != mb::IDYES) {
-                    m_dataSet->ReloadRow(row);
-                    ShowRecordValues();
-                    return false;
-                }
-                m_dataSet->WriteRow(row, values, true);
-            }
-        }
-    } catch (const AppError& error) {
-        ShowError(error.message());
-        return false;
-    }
-    record.Modified = false;
-    return true;
-}
+bool TfrmDataManager::SaveRecordValues() { return m_recordView->Save(CurrentRow()); }
 
 int TfrmDataManager::CurrentRow() const {
     const QModelIndex current = DBGrid1->currentIndex();
@@ -388,6 +371,7 @@ void TfrmDataManager::SetCurrentRow(int Row) {
 // A title click sorts through the database; the sort text decides the direction.
 void TfrmDataManager::DBGrid1TitleClick(int Column) {
     if (Column < 0 || Column >= m_dataSet->columnCount() || m_dataSet->Kind(Column) == ColumnKind::WideMemo) return;
+    if (!ResolveUnsavedRecord()) return;
     const QString name = m_dataSet->ColumnName(Column);
     const QString text = NextSortText(m_dataSet->SortText(), name);
     const Qt::SortOrder order = text.endsWith(QLatin1String(" DESC")) ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -416,48 +400,59 @@ bool TfrmDataManager::CommitPending() {
     return true;
 }
 
-void TfrmDataManager::CopySelectedRecords() {
+QList<QVariant> TfrmDataManager::CopySelectedRecords() {
     QStringList lines;
+    QList<QVariant> keys;
     for (const int row : DBGrid1->TickedRows()) {
         SetCurrentRow(row);
         QStringList values;
         for (int c = 0; c < m_dataSet->columnCount(); ++c) values.append(m_dataSet->Text(row, c));
         lines.append(RecordLine(values) + QStringLiteral("\r\n"));
+        keys.append(m_dataSet->RowKey(row));
     }
     QApplication::clipboard()->setText(lines.join(QString()));
+    return keys;
 }
 
 void TfrmDataManager::btnCutRecordClick() {
-    bCut = true;
-    CopySelectedRecords();
+    m_cut = {};
+    const QList<QVariant> keys = CopySelectedRecords();
+    if (!m_dataSet->IsEditable() || keys.isEmpty()) return;
+    m_cut = {m_dataSet->TableName(), m_dataSet->KeyName(), keys, QApplication::clipboard()->text()};
 }
 
 void TfrmDataManager::btnCopyRecordClick() {
-    bCut = false;
+    m_cut = {};
     CopySelectedRecords();
 }
 
+// A paste of what the last cut wrote moves its records: the copies are added and exactly the cut
+// records removed, together.
 void TfrmDataManager::btnPasteRecordClick() {
-    if (!m_dataSet->IsEditable()) return;
+    if (!m_dataSet->IsEditable()) {
+        ShowError(tr("Records cannot be pasted here: the rows shown do not come from one table with an id."));
+        return;
+    }
+    const QString text = QApplication::clipboard()->text();
+    const bool moving = !m_cut.keys.isEmpty() && m_cut.text == text;
     try {
         const BusyPointer busy;
-        PasteRecords(m_dm.Store(), *m_dataSet, QApplication::clipboard()->text());
+        PasteRecords(m_dm.Store(), *m_dataSet, text, moving ? &m_cut : nullptr);
     } catch (const AppError& error) {
         ShowError(error.message());
         return;
     }
-    if (bCut) {
-        DeleteSelectedRows();
-        bCut = false;
-    }
+    if (!moving) return;
+    m_cut = {};
+    DBGrid1->ClearTicks();
 }
 
 void TfrmDataManager::DeleteSelectedRows() {
-    const QList<int> rows = DBGrid1->TickedRows();
-    if (rows.isEmpty()) return;
+    const QList<QVariant> keys = DBGrid1->TickedKeys();
+    if (keys.isEmpty()) return;
     int deleted = 0;
     try {
-        deleted = m_dataSet->DeleteRows(rows);
+        deleted = m_dataSet->DeleteKeys(keys);
     } catch (const AppError& error) {
         ShowError(error.message());
         return;
@@ -474,101 +469,19 @@ void TfrmDataManager::btnSaveAndCloseClick() {
 }
 
 void TfrmDataManager::btnSaveAndNewClick() {
+    if (RecordPageActive() && sgRecord->Grid().Modified && !SaveRecordValues()) return;
     if (!CommitPending()) return;
-    if (!m_dataSet->IsEditable()) return;
-    const int row = m_dataSet->BeginInsert();
-    SetCurrentRow(row);
-}
-
-void TfrmDataManager::btnFindClick() {
-    bFindNext = false;
-    if (!m_dataSet->IsOpen()) return;
-    FindDialog1->show();
-    FindDialog1->raise();
-}
-
-void TfrmDataManager::btnReplaceClick() {
-    bFindNext = false;
-    ReplaceDialog1->show();
-    ReplaceDialog1->raise();
-}
-
-// Searches the grid's selected column from Row on, reading further blocks when searching down.
-bool TfrmDataManager::SearchFrom(int Row, bool Down, const QString& Find, bool MatchCase) {
-    const int column = qMax(0, DBGrid1->currentIndex().column());
-    const QString needle = MatchCase ? Find : QLocale().toUpper(Find);
-    for (int r = Row; r >= 0;) {
-        if (r >= m_dataSet->rowCount()) {
-            if (!Down || !m_dataSet->canFetchMore()) return false;
-            m_dataSet->fetchMore();
-            continue;
-        }
-        const QString text = m_dataSet->Text(r, column);
-        if ((MatchCase ? text : QLocale().toUpper(text)).contains(needle)) {
-            DBGrid1->setCurrentIndex(m_dataSet->index(r, column));
-            DBGrid1->scrollTo(m_dataSet->index(r, column));
-            return true;
-        }
-        r += Down ? 1 : -1;
-    }
-    return false;
-}
-
-void TfrmDataManager::FindNext(TFindReplaceDialog* Dialog) {
-    if (!m_dataSet->IsOpen()) return;
-    const QModelIndex bookmark = DBGrid1->currentIndex();
-    int start = bookmark.isValid() ? bookmark.row() : 0;
-    if (bFindNext) start += Dialog->SearchDown() ? 1 : -1;
-    if (!SearchFrom(start, Dialog->SearchDown(), Dialog->FindText(), Dialog->MatchCase())) {
-        ShowMessageBox(tr("No matches found."), mb::MB_ICONINFORMATION);
-        if (bookmark.isValid()) DBGrid1->setCurrentIndex(bookmark);
-    }
-    bFindNext = true;
-}
-
-void TfrmDataManager::ReplaceOne(TFindReplaceDialog* Dialog) {
-    if (SelectedEntry() < 0 || !m_dataSet->IsOpen()) return;
-    const QModelIndex bookmark = DBGrid1->currentIndex();
-    bFindNext = false;
-    const int start = bookmark.isValid() ? bookmark.row() : 0;
-    if (!SearchFrom(start, Dialog->SearchDown(), Dialog->FindText(), Dialog->MatchCase())) {
-        ShowMessageBox(tr("No matches found."), mb::MB_ICONINFORMATION);
-        if (bookmark.isValid()) DBGrid1->setCurrentIndex(bookmark);
+    if (!m_dataSet->IsEditable()) {
+        ShowError(tr("No record can be added here: the rows shown do not come from one table with an id."));
         return;
     }
-    bFindNext = true;
-    const QModelIndex found = DBGrid1->currentIndex();
-    QString value = m_dataSet->Text(found.row(), found.column());
-    // The first occurrence, letters compared without regard to ASCII case.
-    const qsizetype at = value.indexOf(Dialog->FindText(), 0, Qt::CaseInsensitive);
-    if (at >= 0) value.replace(at, Dialog->FindText().size(), Dialog->ReplaceText());
-    try {
-        m_dataSet->WriteRow(found.row(), {{found.column(), value}});
-    } catch (const AppError& error) {
-        ShowError(error.message());
-        if (bookmark.isValid()) DBGrid1->setCurrentIndex(bookmark);
-    }
+    SetCurrentRow(m_dataSet->BeginInsert());
+    if (RecordPageActive()) ShowRecordValues();
 }
 
-void TfrmDataManager::ReplaceAll(TFindReplaceDialog* Dialog) {
-    const int entry = SelectedEntry();
-    if (entry < 0 || !m_dataSet->IsOpen()) return;
-    const int column = qMax(0, DBGrid1->currentIndex().column());
-    int changed = 0;
-    try {
-        changed = ::ReplaceAll(m_dm, m_dataSet->TableName(), m_dataSet->ColumnName(column), Dialog->FindText(),
-                               Dialog->ReplaceText());
-    } catch (const DatabaseError& error) {
-        ShowADOErrors(error.errors());
-    }
-    bFindNext = changed > 0;
-    if (!bFindNext) ShowMessageBox(tr("No matches found."), mb::MB_ICONINFORMATION);
-    try {
-        m_dm.RefreshDataset(*m_dataSet);
-    } catch (const AppError& error) {
-        ShowError(error.message());
-    }
-}
+void TfrmDataManager::btnFindClick() { m_search->ShowFind(); }
+
+void TfrmDataManager::btnReplaceClick() { m_search->ShowReplace(); }
 
 void TfrmDataManager::btnDeleteSelectedClick() {
     if (DBGrid1->TickedRows().isEmpty()) {
@@ -577,12 +490,23 @@ void TfrmDataManager::btnDeleteSelectedClick() {
             mb::MB_ICONWARNING);
         return;
     }
-    if (ConfirmMessage(tr("Delete selected records?"), mb::MB_YESNO) == mb::IDNO) return;
+    if (!m_dataSet->IsEditable()) {
+        ShowError(tr("These records cannot be deleted here: the rows shown do not come from one table with an id."));
+        return;
+    }
+    const int count = DBGrid1->TickedCount();
+    if (ConfirmMessage(tr("Delete the %n selected record(s)?", nullptr, count), mb::MB_YESNO) == mb::IDNO) return;
     DeleteSelectedRows();
 }
 
+bool TfrmDataManager::RefusedWithoutTable(const QString& Command) {
+    if (SelectedEntry() >= 0 && m_dataSet->IsOpen()) return false;
+    ShowError(tr("%1 works on a table: choose one in the list first.").arg(Command));
+    return true;
+}
+
 void TfrmDataManager::btnDeleteAllRecordsClick() {
-    if (SelectedEntry() < 0 || !m_dataSet->IsEditable()) return;
+    if (RefusedWithoutTable(tr("Delete All Records"))) return;
     const QString table = m_dm.GetTableName(*m_dataSet);
     const QString text = tr("Delete all records in the") + " " + table + " " + tr("table?");
     if (prompts().messageBox(this, text, QStringLiteral("Confirmation"), mb::MB_OKCANCEL) == mb::IDCANCEL) return;
@@ -605,6 +529,7 @@ void TfrmDataManager::NavigatorClick(const QString& Name) {
     const bool onRecord = RecordPageActive();
     const bool modified = sgRecord->Grid().Modified;
     // Before the action.
+    if (Name == QLatin1String("nbRefresh") && !(onRecord && modified) && !ResolveUnsavedRecord()) return;
     if (!onRecord && Name == QLatin1String("nbRefresh")) {
         const int row = CurrentRow();
         try {
@@ -679,7 +604,7 @@ QString WithExtension(const QString& fileName, const char* extension) {
 }  // namespace
 
 void TfrmDataManager::btnImportCSVClick() {
-    if (!m_dataSet->IsOpen() || !m_dm.GetSQL(qDatamanager).isEmpty()) return;
+    if (RefusedWithoutTable(tr("Import CSV"))) return;
     TfrmImportCSVADO wizard(m_config, m_dm, this);
     if (!wizard.Start()) return;
     if (wizard.exec() != QDialog::Accepted) return;
@@ -691,7 +616,7 @@ void TfrmDataManager::btnImportCSVClick() {
 }
 
 void TfrmDataManager::btnExportCSVClick() {
-    if (SelectedEntry() < 0 || !m_dataSet->IsOpen()) return;
+    if (RefusedWithoutTable(tr("Export CSV"))) return;
     const QString fileName =
         prompts().saveFileName(this, tr("Export CSV"), m_config.DataPath + CurrentTableCaption() + ".CSV", CsvFilter);
     if (fileName.isEmpty()) return;
@@ -711,7 +636,7 @@ void TfrmDataManager::btnExportCSVClick() {
 }
 
 void TfrmDataManager::btnExportSQLClick() {
-    if (SelectedEntry() < 0 || !m_dataSet->IsOpen()) return;
+    if (RefusedWithoutTable(tr("Export SQL"))) return;
     const QString fileName =
         prompts().saveFileName(this, tr("Export SQL"), m_config.DataPath + CurrentTableCaption() + ".SQL", SqlFilter);
     if (fileName.isEmpty()) return;
@@ -790,9 +715,10 @@ void TfrmDataManager::OpenSQLFile() {
 }
 
 void TfrmDataManager::btnOpenSQLClick() {
+    if (!ResolveUnsavedRecord()) return;
     ribbon->setCurrentTab(QStringLiteral("tabFile"));
-    lbTables->clearSelection();
-    lbTables->setCurrentItem(nullptr);
+    m_openEntry = -1;
+    SelectOpenEntry();
     OpenSQLFile();
     OpenCurrentEntry();
 }

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <memory>
+
+#include "datamanager/RecordOperations.h"
 
 class QAction;
 class QLabel;
@@ -14,8 +17,10 @@ class Ribbon;
 class TConfig;
 class TDM;
 class TDataGrid;
+class TDataManagerSearch;
 class TDataStringGrid;
 class TFindReplaceDialog;
+class TRecordView;
 
 // The data manager: every table of the database (and the "Query" of the last SQL file opened) in
 // a record grid ("List") and one record at a time ("Record"), with the record commands of its
@@ -40,9 +45,13 @@ public:
     void FitColumnWidth(TDataStringGrid* Grid, int Column);
     void ShowRecordFieldNames();
     void ShowRecordValues();
-    // Writes the record view's values to the current record; false (and a message shown) when
-    // the store refused them.
+    // Writes the record view's values to the current record (of a new record, only the values
+    // typed, so that the rest get their defaults); false (and a message shown) when the store
+    // refused them.
     bool SaveRecordValues();
+    // Before a changed record would be lost (a new record with values typed, edits in the record
+    // view): "Save changes?" Yes saves, No drops the changes, Cancel (or a failed save) gives false.
+    bool ResolveUnsavedRecord();
     bool RecordPageActive() const;
 
     void lbTablesClick();
@@ -69,17 +78,14 @@ public:
     void btnRestoreClick();
     // Asks for an SQL file and makes its SELECT the "Query"; the "Query" is shown in any case.
     void OpenSQLFile();
-    void CopySelectedRecords();
+    // Puts the ticked records on the clipboard; returns the keys of those records.
+    QList<QVariant> CopySelectedRecords();
     void DeleteSelectedRows();
-    // Find Next of either dialog; Replace and Replace All of the replace dialog.
-    void FindNext(TFindReplaceDialog* Dialog);
-    void ReplaceOne(TFindReplaceDialog* Dialog);
-    void ReplaceAll(TFindReplaceDialog* Dialog);
     // A navigator command ("nbFirst" ... "nbRefresh") with the window's additions before and after.
     void NavigatorClick(const QString& Name);
-
-    bool bCut = false;
-    bool bFindNext = false;
+    TDataManagerSearch& Search() const { return *m_search; }
+    // The records of the last cut, until a paste moves them.
+    const TCutRecords& Cut() const { return m_cut; }
 
     Ribbon* ribbon;
     QToolBar* DBAdvNavigator1;
@@ -108,7 +114,8 @@ private:
     int CurrentRow() const;
     void SetCurrentRow(int Row);
     bool CommitPending();
-    bool SearchFrom(int Row, bool Down, const QString& Find, bool MatchCase);
+    bool RefusedWithoutTable(const QString& Command);
+    void SelectOpenEntry();
     void ShowError(const QString& Text);
     QString ReadSqlFile(const QString& Caption);
     void OpenInEditor(const QString& FileName);
@@ -119,5 +126,9 @@ private:
     TDM& m_dm;
     QueryTableModel* m_dataSet;
     QHash<QString, QAction*> m_actions;
+    TDataManagerSearch* m_search;
+    TCutRecords m_cut;
+    std::unique_ptr<TRecordView> m_recordView;
+    int m_openEntry = -2;  // the entry the grid shows (-1 the "Query")
     bool m_shown = false;
 };
