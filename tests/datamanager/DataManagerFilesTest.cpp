@@ -76,10 +76,11 @@ TEST_F(DataManagerFilesTest, OpeningAnSqlFileFillsTheQueryAndItsGuardKeepsTheOld
     trigger("btnOpenSQL");
     EXPECT_EQ(data().Text(0, 0), "Ann") << "a cancelled choice still shows the Query";
 
-    // Import CSV does nothing while the Query holds a statement.
+    // Import CSV asks for no file while the Query is shown, and says why.
     trigger("btnImportCSV");
     EXPECT_TRUE(scripted->fileAnswers.isEmpty());
-    EXPECT_EQ(scripted->shown.size(), 4);
+    ASSERT_EQ(scripted->shown.size(), 5);
+    EXPECT_EQ(scripted->messages().last(), "Warning|Import CSV works on a table: choose one in the list first.");
 }
 
 TEST_F(DataManagerFilesTest, ExecutingAnSqlFileRunsItAsWrittenAndRefusesSelects) {
@@ -125,7 +126,10 @@ TEST_F(DataManagerFilesTest, ExportsWriteTheShownTableAndDoNothingOnTheQuery) {
     const qsizetype shown = scripted->shown.size();
     trigger("btnExportCSV");
     trigger("btnExportSQL");
-    EXPECT_EQ(scripted->shown.size(), shown) << "no dialog for the Query";
+    EXPECT_EQ(scripted->shown.size(), shown + 2) << "no file dialog for the Query, a message instead";
+    EXPECT_EQ(scripted->messages().mid(scripted->messageCount() - 2),
+              (QStringList{"Warning|Export CSV works on a table: choose one in the list first.",
+                           "Warning|Export SQL works on a table: choose one in the list first."}));
 }
 
 TEST_F(DataManagerFilesTest, TheWizardWalksItsPagesAndImportsWithAPlaceholderColumn) {

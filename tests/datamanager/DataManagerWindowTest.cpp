@@ -17,6 +17,7 @@
 #include "data/DayCount.h"
 #include "data/QueryTableModel.h"
 #include "datamanager/ui/DataGrid.h"
+#include "datamanager/ui/DataManagerSearch.h"
 #include "datamanager/ui/FindReplaceDialog.h"
 #include "datamanager/ui/fDataManager.h"
 #include "widgets/DataStringGrid.h"

@@ -21,9 +21,13 @@ TDataManagerSearch::TDataManagerSearch(TDM& DM, TDataGrid& Grid, QWidget* Owner)
     connect(m_replace, &TFindReplaceDialog::ReplaceAll, this, [this] { ReplaceAll(m_replace); });
 }
 
+namespace {
+int SelectedColumnOf(const QModelIndex& Current) { return qMax(0, Current.column()); }
+}  // namespace
+
 QueryTableModel& TDataManagerSearch::Data() const { return *m_grid.DataModel(); }
 
-int TDataManagerSearch::SelectedColumn() const { return qMax(0, m_grid.currentIndex().column()); }
+int TDataManagerSearch::SelectedColumn() const { return SelectedColumnOf(m_grid.currentIndex()); }
 
 void TDataManagerSearch::ShowFind() {
     bFindNext = false;
@@ -153,10 +157,14 @@ void TDataManagerSearch::ReplaceAll(TFindReplaceDialog* Dialog) {
     ShowMessageBox(tr("%n record(s) changed.", nullptr, changed), mb::MB_ICONINFORMATION);
 }
 
+// Reads the table again, keeping the current cell.
 void TDataManagerSearch::Refresh() {
+    const QModelIndex current = m_grid.currentIndex();
     try {
         m_dm.RefreshDataset(Data());
     } catch (const AppError& error) {
         ShowMessageBox(error.message(), mb::MB_ICONWARNING);
     }
+    const int row = qMin(qMax(0, current.row()), Data().rowCount() - 1);
+    if (row >= 0) m_grid.setCurrentIndex(Data().index(row, SelectedColumnOf(current)));
 }
