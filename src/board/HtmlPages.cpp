@@ -1,8 +1,7 @@
 #include "board/HtmlPages.h"
 
-#include <QSaveFile>
-
 #include "util/Errors.h"
+#include "util/SafeFile.h"
 
 PageTemplate ReadPageTemplate(const QString& fileName) {
     const TextFileContent content = ReadTextLines(fileName);
@@ -22,10 +21,5 @@ void WritePageAtomically(const QString& fileName, const QString& page, TextEncod
     QStringList lines = normalised.split(QLatin1Char('\n'));
     if (normalised.isEmpty() || normalised.endsWith(QLatin1Char('\n'))) lines.removeLast();
     const QByteArray bytes = EncodeTextLines(lines, encoding);
-
-    // No fall-back to writing in place: a page that cannot be replaced whole is not written.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("Could not write %1: %2").arg(fileName, file.errorString()));
+    WriteFileWhole(fileName, bytes, InPlaceWrite::Never);
 }

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cmath>
 
@@ -12,6 +11,7 @@
 #include "util/Conversions.h"
 #include "util/Errors.h"
 #include "util/Files.h"
+#include "util/SafeFile.h"
 
 namespace {
 QString serverBase(QString server) {
@@ -32,10 +32,13 @@ QString versionValue(const QByteArray& fileText) {
 }
 
 bool storeWhole(const QString& fileName, const QByteArray& bytes, QString* error) {
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-    *error = QStringLiteral("could not write %1: %2").arg(fileName, file.errorString());
-    return false;
+    try {
+        WriteFileWhole(fileName, bytes);
+        return true;
+    } catch (const FileError& e) {
+        *error = e.message();
+        return false;
+    }
 }
 }  // namespace
 

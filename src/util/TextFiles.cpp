@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include "util/Errors.h"
+#include "util/SafeFile.h"
 
 namespace {
 const QByteArray Utf16LEMark("\xFF\xFE", 2);
@@ -95,11 +95,6 @@ TextFileContent ReadTextLines(const QString& fileName) {
 }
 
 void WriteTextLines(const QString& fileName, const QStringList& lines, TextEncoding encoding) {
-    // Written to a side file and renamed, so a failure half-way never leaves a cut-off file; where
-    // the folder forbids new files but the file itself may be written, it is written in place.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    QByteArray bytes = EncodeTextLines(lines, encoding);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError("Could not write " + fileName + ": " + file.errorString());
+    // Where the folder forbids new files but the file itself may be written, it is written in place.
+    WriteFileWhole(fileName, EncodeTextLines(lines, encoding), InPlaceWrite::WhenFolderLocked);
 }
