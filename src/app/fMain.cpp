@@ -15,6 +15,7 @@
 #include "board/ChangeWatcher.h"
 #include "board/ConnectionBar.h"
 #include "data/fDM.h"
+#include "reports/ReportMail.h"
 #include "security/SecurityState.h"
 #include "settings/Config.h"
 #include "util/Conversions.h"
@@ -49,6 +50,7 @@ TForm1::~TForm1() { FormDestroy(); }
 void TForm1::FormCreate() {
     bChanged = false;
     m_config->Initialize();
+    RemoveOldMailFolders();
     ShowSettingsNotices(*m_config, this);
     // An unreadable user file was just reported; the window opens with its built-in placement.
     if (m_config->UserIniReadable) RestoreWindowPlacement(this, m_config->UserIniFile);

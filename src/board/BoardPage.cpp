@@ -32,12 +32,12 @@
 #include "data/StartConnection.h"
 #include "data/Store.h"
 #include "data/fDM.h"
+#include "platform/Services.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
 #include "util/Files.h"
-#include "util/Launch.h"
 #include "util/Messages.h"
 #include "util/Prompts.h"
 #include "widgets/GridColumnWidths.h"
@@ -325,10 +325,23 @@ void BoardPage::tmrSaveHTMLScheduleTimer() {
 void BoardPage::Hoursworkedreport1Click() {
     try {
         if (!m_dm) throw AppError(tr("The database is not open."));
-        LaunchFile(WriteHoursWorkedPage(*m_dm, m_config.DataPath));
+        const QString page = WriteHoursWorkedPage(*m_dm, m_config.DataPath);
+        if (!platform::launcher().open(page)) offerToSavePage(page);
     } catch (const AppError& error) {
         showWarning(error.message());
     }
+}
+
+// The page is a temporary file: without a browser to show it, the user may keep a copy.
+void BoardPage::offerToSavePage(const QString& page) {
+    if (ConfirmMessage(tr("No web browser could be started to show the page.\r\n\r\nSave it as an HTML file instead?"),
+                       mb::MB_YESNO) != mb::IDYES)
+        return;
+    const QString target = prompts().saveFileName(window(), tr("Save Page as HTML"), tr("Hours Worked.html"),
+                                                  tr("HTML files (*.html *.htm)"));
+    if (target.isEmpty()) return;
+    if (QFile::exists(target)) QFile::remove(target);
+    if (!QFile::copy(page, target)) showWarning(tr("The page could not be saved as %1.").arg(target));
 }
 
 BoardPrintGrid BoardPage::printGrid() const {

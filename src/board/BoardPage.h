@@ -122,6 +122,7 @@ private:
     void restoreCurrentCell(qint64 recordId, int col);
     void applyColumnWidths(const QHash<QString, int>& widened);
     void showWarning(const QString& text);
+    void offerToSavePage(const QString& page);
     void connectAgain();
 
     TConfig& m_config;

@@ -20,3 +20,8 @@ QString FeedbackMailAddress(const QString& message) {
     return QStringLiteral("mailto:") + SupportMailAddress + QStringLiteral("?subject=") +
            encoded(QStringLiteral("Presenzo Feedback")) + QStringLiteral("&Body=") + encoded(mailLineBreaks(message));
 }
+
+QString FeedbackNotSentText() {
+    return QStringLiteral("No mail program could be started to send your message. Please send it to %1 yourself.")
+        .arg(SupportMailAddress);
+}

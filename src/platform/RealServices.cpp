@@ -1,5 +1,6 @@
 #include "platform/RealServices.h"
 
+#include "platform/HandOver.h"
 #include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
@@ -107,7 +108,17 @@ QString RealSystem::knownFolder(const QString& guid) const {
 
 bool DesktopLauncher::open(const QString& fileOrAddress) {
     QUrl url = QUrl::fromUserInput(fileOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    if (!url.isValid()) return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // xdg-open says by its exit code whether a program took the file; the desktop service does not.
+    return handOver(QStringLiteral("xdg-open"), {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+#else
+    return QDesktopServices::openUrl(url);
+#endif
+}
+
+bool DesktopLauncher::handOver(const QString& program, const QStringList& arguments) {
+    return HandOver(program, arguments, m_handOverWaitMs).tookIt();
 }
 
 bool DesktopLauncher::start(const QString& program, const QStringList& arguments) {

@@ -52,6 +52,9 @@ public:
     virtual bool open(const QString& fileOrAddress) = 0;
     // Starts a program with arguments, detached from this process.
     virtual bool start(const QString& program, const QStringList& arguments) = 0;
+    // Starts a program that hands a file or address on to the desktop's program for it (xdg-email)
+    // and tells whether it did: false when it could not be started or soon ended with an error.
+    virtual bool handOver(const QString& program, const QStringList& arguments) = 0;
 };
 
 Clock& clock();

@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -783,9 +784,12 @@ QByteArray ReportTemplate::toXml() const {
     return root.serialize();
 }
 
+// Templates live in a folder every workstation reads: the new text goes to a temporary file beside
+// the old one and replaces it only once it is wholly written.
 void ReportTemplate::saveToFile(const QString& path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(toXml()) < 0 || !file.flush())
+    QSaveFile file(path);
+    const QByteArray xml = toXml();
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
         throw ReportError(QStringLiteral("Cannot write the report template \"%1\": %2").arg(path, file.errorString()));
 }
 

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "data/DataFns.h"
+#include "data/MessageReadLimit.h"
 #include "data/fDM.h"
 #include "platform/Services.h"
 #include "reportengine/ReportError.h"
@@ -128,6 +129,7 @@ void TReportBinding::InitializeReport(const QString& sReportFile, const QString&
     frxDBDataset1.SetDataSet(&m_dm.qryReport);
     frxDBDataset2.SetDataSet(&m_dm.qrySubReport);
     CloseQueries();
+    LimitMessagesToTheUser();
     query = AddOrderBy(AddWhereCondition(query, sFilter), sOrderByFields);
     if (!query.isEmpty()) OpenOrShowError(m_dm.qryReport, query);
     const QString detail = frxReport1.variableText(QStringLiteral("SubSQL")).toString();
@@ -139,13 +141,26 @@ void TReportBinding::StartNewReport() {
     frxDBDataset1.SetDataSet(&m_dm.qryReport);
     frxDBDataset2.SetDataSet(&m_dm.qrySubReport);
     frxDBDataset1.Open();
-    m_dm.qryReport.Close();
+    CloseQueries();
+    LimitMessagesToTheUser();
     OpenOrShowError(m_dm.qryReport, QStringLiteral("SELECT * From time_audit"));
+}
+
+void TReportBinding::LimitMessagesToTheUser() {
+    const TConfig& config = m_dm.Config();
+    if (!config.Security || config.AdminLoggedIn) return;
+    bool loggedIn = false;
+    const qint64 employee = config.LoginID.toLongLong(&loggedIn);
+    LimitMessagesTo(m_dm.Store(), loggedIn ? std::optional<qint64>(employee) : std::nullopt);
+    m_messagesLimited = true;
 }
 
 void TReportBinding::CloseQueries() {
     m_dm.qryReport.Close();
     m_dm.qrySubReport.Close();
+    if (!m_messagesLimited) return;
+    m_messagesLimited = false;
+    LiftMessageLimit(m_dm.Store());
 }
 
 void TReportBinding::FinishRun() {

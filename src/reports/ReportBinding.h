@@ -49,7 +49,9 @@ public:
     // Loads the template, writes varCurrencyStr, varSystemDate and varDateTime, and opens its data:
     // for an hours report the hours table, refilled; otherwise the main query narrowed by the filter
     // and the sort, and the detail query ("SubSQL") as stored. A query the database rejects is shown
-    // with ShowADOErrors and the run goes on without it.
+    // with ShowADOErrors and the run goes on without it. With security on, until the queries close,
+    // they read only the messages sent to or by the logged-in employee (none while nobody is logged
+    // in) unless the administrator runs the report.
     void InitializeReport(const QString& sReportFile, const QString& sFilter, const QString& sOrderByFields);
 
     // Whether the loaded template's "Hours" variable holds "True" (any case) or a number but 0.
@@ -62,7 +64,7 @@ public:
     // template.
     void StartNewReport();
 
-    // Closes qryReport and qrySubReport.
+    // Closes qryReport and qrySubReport, and lifts the limit on messages.
     void CloseQueries();
     // Closes both queries and the master link, as at the end of every print or preview.
     void FinishRun();
@@ -73,8 +75,10 @@ public:
 private:
     void WriteRunVariables();
     void OpenOrShowError(TQuery& Query, const QString& Sql);
+    void LimitMessagesToTheUser();
 
     TDM& m_dm;
+    bool m_messagesLimited = false;
 };
 
 // Opens a query whose text comes from a report template so that it can only read: templates are

@@ -36,6 +36,8 @@ double NumberArgument(const QVariantList& Params) {
     return TextToFloatOrZero(values::toText(value, QLocale()));
 }
 
+bool IsEmptyDate(const QVariant& Value) { return values::isNull(Value) || values::toText(Value).trimmed().isEmpty(); }
+
 bool IsBlankOrControl(QChar c) { return c.unicode() < 33; }
 
 // Texts a function already wrote, for the locale and format they were written in: a report writes
@@ -133,6 +135,8 @@ QVariant frxReport1UserFunction(const QString& MethodName, const QVariantList& P
     if (is("FIRSTWORD")) return FirstWord(values::toText(Params.value(0), locale));
     if (is("HLTRIM")) return HLTrim(values::toText(Params.value(0), locale), values::toBool(Params.value(1)));
     if (is("WEEKDAYNAME")) {
+        // Templates call it on optional dates: an empty one has no day.
+        if (IsEmptyDate(Params.value(0))) return QString();
         static thread_local WrittenTexts days;
         const int day = DateTimeArgument(Params, MethodName).date().dayOfWeek();
         return days.Get(locale, QString(), day, [&] { return locale.dayName(day, QLocale::LongFormat); });

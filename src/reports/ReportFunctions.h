@@ -15,7 +15,8 @@ QList<reportengine::FunctionInfo> UserFunctionDeclarations();
 // Computes a call of a program function from a template; the name is compared without regard to
 // letter case and an unknown name gives the empty text. Dates, times and numbers are written in
 // the user's regional formats. FormatTime, FormatDate and WeekDayName throw
-// reportengine::ReportError for an argument that is no date or time.
+// reportengine::ReportError for an argument that is no date or time; WeekDayName of an empty date
+// (null or blank) is the empty text.
 QVariant frxReport1UserFunction(const QString& MethodName, const QVariantList& Params);
 
 // The pieces, for the templates' sake and for tests.

@@ -1,6 +1,8 @@
 #include "reports/ReportMail.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/Services.h"
@@ -11,10 +13,13 @@
 
 namespace {
 
+const QString kMailFolderPrefix = QStringLiteral("presenzo-mail-");
+
 // A new folder for one attachment: the mail program reads the file after this program has moved
-// on, so it stays; its random name and owner-only mode keep other users away from it.
+// on, so it stays (until a later start, see RemoveOldMailFolders); its random name and owner-only
+// mode keep other users away from it.
 QString NewAttachmentFolder() {
-    QTemporaryDir folder(GetTempFolder() + QStringLiteral("presenzo-mail-XXXXXX"));
+    QTemporaryDir folder(GetTempFolder() + kMailFolderPrefix + QStringLiteral("XXXXXX"));
     if (!folder.isValid())
         throw reportengine::ReportError(
             QStringLiteral("Cannot make a folder for the report in %1: %2").arg(GetTempFolder(), folder.errorString()));
@@ -51,6 +56,16 @@ QString EmailReport(const reportengine::PreparedReport& Report, const QString& R
     options.title = ReportName;
     reportengine::exportPdf(Report, pdf, options);
     const QStringList arguments{QStringLiteral("--attach"), pdf, QStringLiteral("--subject"), ReportName};
-    if (!platform::launcher().start(QStringLiteral("xdg-email"), arguments)) OfferToSave(pdf, ReportName);
+    if (!platform::launcher().handOver(QStringLiteral("xdg-email"), arguments)) OfferToSave(pdf, ReportName);
     return pdf;
+}
+
+void RemoveOldMailFolders() {
+    const QString temp = GetTempFolder();
+    if (temp.isEmpty()) return;
+    const QDateTime dayAgo = platform::Now().addDays(-1);
+    const QFileInfoList folders =
+        QDir(temp).entryInfoList({kMailFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& folder : folders)
+        if (folder.lastModified() < dayAgo) QDir(folder.absoluteFilePath()).removeRecursively();
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "BoardFixture.h"
+#include "FakeDesktopTools.h"
 #include "board/BoardPage.h"
 #include "board/BoardPreview.h"
 #include "board/ChangeWatcher.h"
@@ -148,6 +149,31 @@ TEST_F(BoardOutputTest, SaveAsHtmlOpensTheHoursPageAndWarnsWithoutItsTemplate) {
     EXPECT_TRUE(html.contains(">Anna &lt;i&gt;</td><td>0</td><td>0</td><td>0</td></tr>"));
     EXPECT_FALSE(html.contains("%Date%"));
     EXPECT_TRUE(html.contains(QDate(2026, 3, 11).toString(TConfig::ShortDateFormat())));
+    EXPECT_EQ(prompts->messageCount(), 1);
+}
+
+TEST_F(BoardOutputTest, SaveAsHtmlWithoutABrowserOffersToKeepThePage) {
+    addEmployee("Anna", true);
+    useShippedTemplates();
+    start();
+    ScopedFakeDesktopTools tools;
+    tools.tool("xdg-open", 4);
+    const QString target = services.root() + "/kept hours.html";
+    prompts->answer(mb::IDYES);
+    prompts->fileAnswers.enqueue(target);
+    command("btnSaveHTML");
+    const QString page = tools.calls("xdg-open").trimmed();
+    EXPECT_TRUE(page.endsWith("/_TC1.html")) << page.toStdString();
+    ASSERT_GE(prompts->messageCount(), 1);
+    EXPECT_EQ(prompts->shown[0].caption, "Confirmation");
+    EXPECT_TRUE(prompts->shown[0].text.startsWith("No web browser could be started to show the page."));
+    EXPECT_EQ(readAll(target), readAll(page));
+    EXPECT_TRUE(readAll(target).contains(">Anna</td>"));
+
+    // Declined: nothing is saved and nothing more is asked.
+    prompts->shown.clear();
+    prompts->answer(mb::IDNO);
+    command("btnSaveHTML");
     EXPECT_EQ(prompts->messageCount(), 1);
 }
 

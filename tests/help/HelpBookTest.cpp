@@ -66,7 +66,7 @@ TEST_F(HelpBookTest, EveryTopicTheProgramUsesOpensAPageOfItsOwn) {
     QSet<int> topics(std::begin(HelpTopic::All), std::end(HelpTopic::All));
     for (int named : {60, 70, 80, 100, 230, 240, 270, 280, 290, 300}) EXPECT_TRUE(topics.contains(named)) << named;
     const QSet<int> written = literalTopicsInSources();
-    for (int expected : {230, 240, 270, 280, 290}) EXPECT_TRUE(written.contains(expected)) << expected;
+    for (int expected : {230, 240, 250, 270, 280, 290}) EXPECT_TRUE(written.contains(expected)) << expected;
     topics.unite(written);
     QSet<QString> pages;
     for (int topic : topics) {
@@ -80,6 +80,9 @@ TEST_F(HelpBookTest, EveryTopicTheProgramUsesOpensAPageOfItsOwn) {
     EXPECT_EQ(book->topicUrl(60).fileName(), "options.html");
     EXPECT_EQ(book->topicUrl(280).fileName(), "change-password.html");
     EXPECT_EQ(book->topicUrl(300).fileName(), "faq.html");
+    // The reports window's "Report Designer" and "Custom reporting".
+    EXPECT_EQ(book->topicUrl(250).fileName(), "report-designer.html");
+    EXPECT_EQ(book->topicUrl(270).fileName(), "custom-reporting.html");
     EXPECT_FALSE(book->topicUrl(61).isValid());
 }
 

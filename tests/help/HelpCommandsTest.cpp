@@ -14,6 +14,7 @@
 #include "ScriptedPrompts.h"
 #include "TestServices.h"
 #include "help/AboutTexts.h"
+#include "FakeDesktopTools.h"
 #include "help/Feedback.h"
 #include "help/Tips.h"
 #include "help/ui/About.h"
@@ -218,6 +219,25 @@ TEST_F(HelpCommandsTest, FeedbackArrivesAsTyped) {
     QString expectedBody = message;
     expectedBody.replace("\n", "\r\n");
     EXPECT_EQ(query.queryItemValue("Body", QUrl::FullyDecoded), expectedBody);
+}
+
+TEST_F(HelpCommandsTest, FeedbackThatNoMailProgramTookIsSaid) {
+    ScopedFakeDesktopTools tools;
+    tools.tool("xdg-open", 3);
+    scripted->inputAnswers.enqueue("Hello");
+    scripted->expectMessages(1);
+    EmailFeedback(nullptr);
+    EXPECT_TRUE(tools.calls("xdg-open").startsWith("mailto:support@quorvane.com?subject=Presenzo%20Feedback&Body=Hello"))
+        << tools.calls("xdg-open").toStdString();
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_EQ(scripted->messages().last(), "Warning|" + FeedbackNotSentText());
+    EXPECT_TRUE(FeedbackNotSentText().contains("support@quorvane.com"));
+
+    tools.tool("xdg-open", 0);
+    scripted->shown.clear();
+    scripted->inputAnswers.enqueue("Hello again");
+    EmailFeedback(nullptr);
+    EXPECT_EQ(scripted->messageCount(), 0) << "a mail program took it";
 }
 
 TEST_F(HelpCommandsTest, FeedbackWithoutAMessageOpensNothing) {

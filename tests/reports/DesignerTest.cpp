@@ -36,12 +36,15 @@ TEST_F(DesignerTest, NewReportOpensAnEmptyA4PageAndEditReportTheSelectedTemplate
         seen << designer->windowTitle() << QString::number(page.paperWidth) << QString::number(page.paperHeight)
              << QString::number(page.leftMargin) << QString::number(page.topMargin)
              << QString::number(page.bands.size()) << page.node.attribute("PaperSize")
-             << QString::number(designer->Document().reportTemplate().variables.size());
+             << QString::number(designer->Document().reportTemplate().variables.size())
+             << designer->Document().reportTemplate().findVariable("SQL")->value;
         designer->reject();
     });
     window.btnNewReport->trigger();
     EXPECT_TRUE(watchNew.fired());
-    EXPECT_EQ(seen, (QStringList{"Report Designer - Untitled", "210", "297", "10", "10", "0", "9", "0"}));
+    EXPECT_EQ(seen, (QStringList{"Report Designer - Untitled", "210", "297", "10", "10", "0", "9", "1",
+                                  "SELECT * From time_audit"}))
+        << "a new report holds the query it shows";
 
     seen.clear();
     window.tvReports->setCurrentItem(window.tvReports->topLevelItem(0)->child(0));

@@ -321,4 +321,63 @@ TEST_F(DesignerWorkTest, EditReportPreviewsWithTheWindowsDatesAndChoicesAndSaves
     EXPECT_EQ(saved.readAll(), bytes) << "the dates of this run are not saved into the template";
 }
 
+TEST_F(DesignerWorkTest, ANewReportSavedAndReopenedPreviewsTheSamePages) {
+    const qint64 cara = addEmployee("Cara Diaz");
+    for (int day = 1; day <= 28; ++day)
+        for (int hour = 7; hour < 17; hour += 2)
+            addInterval(cara, QDateTime(QDate(2026, 2, day), QTime(hour, 0)),
+                        QDateTime(QDate(2026, 2, day), QTime(hour + 1, 30)));
+    TfrmReports window(*config, *dm);
+    window.show();
+    const QString file = reports + "Arrivals.fr3";
+    // Previews the report in the designer: its page count and the text of its rows.
+    const auto previewPages = [&](TfrmDesigner* d, int* pages, QString* rows) {
+        d->actPreviewExecute();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<reportengine::ReportPreview*>(top); p && p->isVisible()) {
+                *pages = p->pageCount();
+                p->close();
+            }
+        *rows = reportengine::csvText(binding->frxReport1.prepared());
+    };
+
+    int builtPages = 0, reopenedPages = 0;
+    QString builtRows, reopenedRows;
+    ModalWatcher build("frmDesigner", [&](QWidget* w) {
+        // The fixture's helpers work on `designer`, which only borrows the window here.
+        designer.reset(qobject_cast<TfrmDesigner*>(w));
+        designer->Action("actAddMasterData")->trigger();
+        EXPECT_TRUE(dropField("frxDBDataset1", "time_in", "MasterData1", {0, 0}));
+        previewPages(designer.get(), &builtPages, &builtRows);
+        scripted->fileAnswers.enqueue(file);
+        designer->Action("actSaveAs")->trigger();
+        designer.release()->reject();
+    });
+    QTest::mouseClick(window.findChild<QToolButton*>("btnNewReport"), Qt::LeftButton);
+    ASSERT_TRUE(build.fired());
+    ASSERT_GT(builtPages, 1);
+
+    EXPECT_EQ(ReportTemplate::fromFile(file).findVariable("SQL")->value, "SELECT * From time_audit");
+    QTest::mouseClick(window.findChild<QToolButton*>("btnRefreshReportlist"), Qt::LeftButton);
+    const QList<QTreeWidgetItem*> entry = window.tvReports->findItems("Arrivals", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(entry.size(), 1);
+    window.tvReports->setCurrentItem(entry[0]);
+    window.dedtFrom->setDate(QDate(2026, 1, 1));
+    window.dedtTo->setDate(QDate(2026, 12, 31));
+    QStringList fields;
+    ModalWatcher reopen("frmDesigner", [&](QWidget* w) {
+        auto* d = qobject_cast<TfrmDesigner*>(w);
+        fields = d->DataTree()->Sources().value(0).Fields;
+        previewPages(d, &reopenedPages, &reopenedRows);
+        d->reject();
+    });
+    QTest::mouseClick(window.findChild<QToolButton*>("btnEditReport"), Qt::LeftButton);
+    ASSERT_TRUE(reopen.fired());
+    EXPECT_TRUE(fields.contains("time_in")) << fields.join(",").toStdString();
+    EXPECT_EQ(reopenedPages, builtPages);
+    EXPECT_EQ(reopenedRows, builtRows);
+    EXPECT_TRUE(scripted->shown.size() == 1 && scripted->shown[0].kind == "save")
+        << scripted->messages().join('\n').toStdString();
+}
+
 }  // namespace

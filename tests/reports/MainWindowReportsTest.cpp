@@ -8,10 +8,25 @@
 #include "ReportsFixture.h"
 #include "app/fMain.h"
 #include "reports/ui/fReports.h"
+#include "util/Files.h"
+#include "util/Help.h"
+
+#include <QDir>
+#include <utime.h>
 
 namespace {
 
 class MainWindowReportsTest : public ReportsTest {};
+
+class RecordingHelp : public HelpService {
+public:
+    explicit RecordingHelp(QList<int>* topics) : m_topics(topics) {}
+    void showTopic(int topic) override { m_topics->append(topic); }
+    void showSearch(const QString&) override {}
+
+private:
+    QList<int>* m_topics;
+};
 
 TEST_F(MainWindowReportsTest, TheReportsCommandOpensTheWindowModallyForEveryone) {
     TForm1 form;
@@ -43,6 +58,49 @@ TEST_F(MainWindowReportsTest, TheReportsCommandOpensTheWindowModallyForEveryone)
     EXPECT_EQ(roots, 1);
     EXPECT_TRUE(form.findChildren<TfrmReports*>().isEmpty()) << "released when it closes";
     form.setDataModule(nullptr);
+}
+
+TEST_F(MainWindowReportsTest, TheWindowsHelpItemsReachTheHelpBook) {
+    QList<int> topics;
+    setHelpService(std::make_unique<RecordingHelp>(&topics));
+    TForm1 form;
+    form.setDataModule(dm.get());
+    form.Config().ReportsPath = dataFolder();
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<TfrmReports*>(QApplication::activeModalWidget());
+        if (!window) return;
+        for (const char* item : {"ReportDesigner1", "CustomReporting1"}) window->findChild<QAction*>(item)->trigger();
+        window->reject();
+    });
+    form.action("btnReports")->trigger();
+    EXPECT_EQ(topics, (QList<int>{TfrmReports::ReportDesignerHelpTopic, TfrmReports::CustomReportingHelpTopic}));
+    EXPECT_TRUE(services.launcher().opened.isEmpty());
+    EXPECT_TRUE(scripted->shown.isEmpty()) << scripted->messages().join('\n').toStdString();
+    form.setDataModule(nullptr);
+    setHelpService(nullptr);
+}
+
+// Folders of e-mailed reports' PDFs, aged against the test's clock.
+QString mailFolder(const QString& name, const QDateTime& modified) {
+    const QString path = GetTempFolder() + name;
+    QDir().mkpath(path);
+    QFile pdf(path + "/Report.pdf");
+    pdf.open(QIODevice::WriteOnly);
+    pdf.close();
+    const utimbuf times{modified.toSecsSinceEpoch(), modified.toSecsSinceEpoch()};
+    utime(path.toLocal8Bit().constData(), &times);
+    return path;
+}
+
+TEST_F(MainWindowReportsTest, TheStartRemovesMailFoldersOlderThanADay) {
+    const QDateTime now = services.clock().now;
+    const QString old = mailFolder("presenzo-mail-old123", now.addDays(-2));
+    const QString young = mailFolder("presenzo-mail-new456", now.addSecs(-3600));
+    const QString other = mailFolder("someone-else-old", now.addDays(-5));
+    TForm1 form;
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(young + "/Report.pdf")) << "a mail program may still be reading it";
+    EXPECT_TRUE(QFileInfo::exists(other + "/Report.pdf")) << "not a folder of ours";
 }
 
 }  // namespace

@@ -133,7 +133,9 @@ TEST_F(ReportFunctionsTest, DatesAndTimesInTheUsersFormats) {
 
 TEST_F(ReportFunctionsTest, ANonDateStopsTheRunWithAnError) {
     for (const char* name : {"FORMATTIME", "FORMATDATE", "WEEKDAYNAME"}) {
+        const bool emptyIsADate = QString(name) != "WEEKDAYNAME";
         for (const QVariant& bad : {QVariant("tomorrow"), QVariant(), QVariant("")}) {
+            if (!emptyIsADate && bad.toString().isEmpty()) continue;
             try {
                 call(name, {bad});
                 ADD_FAILURE() << name << " accepted " << bad.toString().toStdString();
@@ -142,6 +144,12 @@ TEST_F(ReportFunctionsTest, ANonDateStopsTheRunWithAnError) {
             }
         }
     }
+}
+
+TEST_F(ReportFunctionsTest, WeekDayNameOfAnEmptyDateIsTheEmptyText) {
+    for (const QVariant& empty : {QVariant(), QVariant(""), QVariant("  "), QVariant(QDateTime())})
+        EXPECT_EQ(call("WeekDayName", {empty}), "") << empty.toString().toStdString();
+    EXPECT_EQ(call("WeekDayName", {}), "") << "no argument at all";
 }
 
 TEST_F(ReportFunctionsTest, SetParamAndUnknownNamesGiveTheEmptyText) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
+#include <stdexcept>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
 
+#include "FakeDesktopTools.h"
 #include "ReportsFixture.h"
 #include "reportengine/ReportPreview.h"
 #include "reportengine/ReportUi.h"
@@ -25,6 +28,23 @@ public:
         printer.setOutputFileName(target);
         return !target.isEmpty();
     }
+};
+
+// Rows of names whose walk fails after the first few rows with the error it is given.
+class FailingRows : public reportengine::DataSource {
+public:
+    explicit FailingRows(std::function<void()> fail) : m_fail(std::move(fail)) {}
+    QStringList fieldNames() const override { return {"employee_name"}; }
+    void first() override { m_row = 0; }
+    void next() override {
+        if (++m_row == 3) m_fail();
+    }
+    bool eof() const override { return false; }
+    QVariant value(const QString&) const override { return QString("Row %1").arg(m_row); }
+
+private:
+    std::function<void()> m_fail;
+    int m_row = 0;
 };
 
 class ReportRunTest : public ReportsTest {
@@ -61,8 +81,8 @@ protected:
 
 TEST_F(ReportRunTest, EmailOpensTheMailProgramWithThePdfAttached) {
     PrintReport(*binding, file, {}, {}, ptEMail);
-    ASSERT_EQ(services.launcher().started.size(), 1);
-    const QStringList command = services.launcher().started.first();
+    ASSERT_EQ(services.launcher().handedOver.size(), 1);
+    const QStringList command = services.launcher().handedOver.first();
     ASSERT_EQ(command.size(), 5);
     EXPECT_EQ(command[0], "xdg-email");
     EXPECT_EQ(command[1], "--attach");
@@ -100,6 +120,60 @@ TEST_F(ReportRunTest, WithoutAMailProgramThePdfCanBeSavedInstead) {
     PrintReport(*binding, file, {}, {}, ptEMail);
     ASSERT_EQ(scripted->shown.size(), 1) << "No asks for no file";
     expectClosed();
+}
+
+TEST_F(ReportRunTest, AnErrorThatIsNotTheEnginesOwnClosesTheQueriesAndIsSaid) {
+    SetPrinterCheck([] { return true; });
+    ui.target = dataFolder() + "printed.pdf";
+    const struct {
+        std::function<void()> fail;
+        QString said;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "There was not enough memory to make the report."},
+        {[] { throw std::runtime_error("the disk went away"); }, "The report could not be made: the disk went away"},
+        {[] { throw 42; }, "The report could not be made because of an unexpected error."},
+    };
+    for (const auto& c : cases) {
+        FailingRows rows(c.fail);
+        binding->frxReport1.setDataSource("frxDBDataset1", &rows);
+        for (TPrintType kind : {ptPrint, ptPreview, ptEMail}) {
+            scripted->shown.clear();
+            scripted->expectMessages(1);
+            PrintReport(*binding, file, {}, {}, kind);
+            EXPECT_EQ(scripted->messages(), QStringList{"Warning|" + c.said}) << c.said.toStdString() << " " << kind;
+            expectClosed();
+        }
+        binding->frxReport1.setDataSource("frxDBDataset1", &binding->frxDBDataset1);
+    }
+    EXPECT_TRUE(services.launcher().handedOver.isEmpty()) << "nothing was mailed";
+    EXPECT_FALSE(QFile::exists(ui.target)) << "nothing was printed";
+}
+
+TEST_F(ReportRunTest, AMailToolThatFailsIsHeardAndThePdfCanBeSavedInstead) {
+    for (int exitCode : {3, 4}) {
+        ScopedFakeDesktopTools tools;
+        tools.tool("xdg-email", exitCode);
+        const QString target = dataFolder() + QString("kept %1.pdf").arg(exitCode);
+        scripted->shown.clear();
+        scripted->answers.enqueue(mb::IDYES);
+        scripted->fileAnswers.enqueue(target);
+        PrintReport(*binding, file, {}, {}, ptEMail);
+        const QStringList call = tools.calls("xdg-email").split('\n');
+        ASSERT_GE(call.size(), 4) << exitCode;
+        EXPECT_EQ(call[0], "--attach");
+        ASSERT_GE(scripted->shown.size(), 2) << exitCode;
+        EXPECT_EQ(scripted->shown[0].caption, "Confirmation");
+        EXPECT_TRUE(scripted->shown[0].text.startsWith("No mail program could be started"));
+        EXPECT_EQ(scripted->shown[1].kind, "save");
+        EXPECT_TRUE(PdfText(target).contains("Ann Baker")) << "the PDF that was to be mailed, kept";
+        expectClosed();
+    }
+    ScopedFakeDesktopTools tools;
+    tools.tool("xdg-email", 0);
+    scripted->shown.clear();
+    PrintReport(*binding, file, {}, {}, ptEMail);
+    EXPECT_TRUE(scripted->shown.isEmpty()) << "a mail program took it";
+    EXPECT_TRUE(tools.calls("xdg-email").startsWith("--attach\n"));
 }
 
 TEST_F(ReportRunTest, PrintWithoutAPrinterSaysSo) {

@@ -110,10 +110,10 @@ protected:
 
     // The rows of the PDF that the e-mail command attaches.
     QString emailed() {
-        services.launcher().started.clear();
+        services.launcher().handedOver.clear();
         QTest::mouseClick(button("btnEmailReport"), Qt::LeftButton);
-        if (services.launcher().started.isEmpty()) return {};
-        return PdfText(services.launcher().started.last().value(2));
+        if (services.launcher().handedOver.isEmpty()) return {};
+        return PdfText(services.launcher().handedOver.last().value(2));
     }
 
     QString reports, audit;
@@ -342,28 +342,18 @@ TEST_F(ReportsWindowTest, PrintSetupWithoutAPrinterSaysSo) {
     SetPrinterCheck(nullptr);
 }
 
-TEST_F(ReportsWindowTest, HelpCommands) {
+TEST_F(ReportsWindowTest, HelpCommandsOpenTheirPagesOfTheHelpBook) {
     open();
     QSignalSpy topics(window.get(), &TfrmReports::helpRequested);
     QTest::mouseClick(button("AdvGlowButton1"), Qt::LeftButton);
-    scripted->expectMessages(1);
     for (QAction* a : window->mnuHelp->actions()) a->trigger();
     QList<int> asked;
     for (const auto& call : topics) asked << call.first().toInt();
-    EXPECT_EQ(asked, (QList<int>{240, 230, 270}));
-    // No manual: nothing happens. No designer help file: launched anyway, and its failure is said.
+    // Button, "Reporting", "Getting Started with Custom Reporting", "Custom reporting", "Report Designer".
+    EXPECT_EQ(asked, (QList<int>{240, 230, 270, 270, 250}));
     EXPECT_TRUE(services.launcher().opened.isEmpty());
-    EXPECT_EQ(scripted->messages(), QStringList{"Launch Error|Could not launch " + dataFolder() + "FRUser.chm"});
-
-    for (const char* name : {"UserManual-en.pdf", "FRUser.chm"}) {
-        QFile f(dataFolder() + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    services.launcher().opened.clear();
-    window->findChild<QAction*>("CustomReporting1")->trigger();
-    window->findChild<QAction*>("ReportDesigner1")->trigger();
-    EXPECT_EQ(services.launcher().opened,
-              (QStringList{dataFolder() + "UserManual-en.pdf", dataFolder() + "FRUser.chm"}));
+    EXPECT_TRUE(services.launcher().started.isEmpty());
+    EXPECT_TRUE(scripted->shown.isEmpty()) << scripted->messages().join('\n').toStdString();
 }
 
 TEST_F(ReportsWindowTest, EscapeClosesTheWindow) {

@@ -9,6 +9,8 @@
 #include "data/DataFns.h"
 #include "data/DayCount.h"
 #include "reports/ReportFunctions.h"
+#include "security/LoginCheck.h"
+#include "security/SecurityState.h"
 #include "util/Conversions.h"
 
 namespace {
@@ -197,6 +199,92 @@ TEST_F(ShippedTemplatesTest, MessagesNameSenderAndRecipientThroughTheDetailQuery
     EXPECT_FALSE(text.contains("Boardroom")) << "sent to someone else";
     EXPECT_TRUE(text.contains("1 message "));
     expectNoMessages();
+}
+
+// With security on, the messages report is the reader's own unless the administrator runs it.
+class SecuredMessagesTest : public ShippedTemplatesTest {
+protected:
+    struct Message {
+        QString subject;
+        qint64 to = 0, from = 0;
+    };
+    QList<Message> messages() {
+        QList<Message> all;
+        TQuery& q = dm->qry1;
+        q.SetSQL("SELECT subject, employee_to_id, employee_from_id FROM messages");
+        for (q.Open(); !q.Eof(); q.Next()) all.append({q.AsString(0), q.AsInteger(1), q.AsInteger(2)});
+        q.Close();
+        return all;
+    }
+    void logIn(const QString& name, const QString& password, SecurityLevels expected) {
+        const LoginAttempt attempt = CheckLogin(*dm, name, password);
+        ASSERT_EQ(attempt.outcome, LoginAttempt::Accepted) << name.toStdString();
+        ASSERT_EQ(attempt.level, expected) << name.toStdString();
+        LogIn(*config, attempt.employeeId, attempt.employeeName, attempt.level);
+    }
+    QString runMessages() { return words(run("Messages.fr3", kToday.addDays(-30), kToday)); }
+    // The report lists exactly the messages that `shows` picks.
+    void expectListed(const QString& text, const std::function<bool(const Message&)>& shows) {
+        int count = 0;
+        for (const Message& m : messages()) {
+            EXPECT_EQ(text.contains(m.subject), shows(m)) << m.subject.toStdString() << "\n" << text.toStdString();
+            count += shows(m) ? 1 : 0;
+        }
+        EXPECT_TRUE(text.contains(QString("%1 %2 ").arg(count).arg(count == 1 ? "message" : "messages")))
+            << count << "\n" << text.toStdString();
+    }
+};
+
+TEST_F(SecuredMessagesTest, AnEmployeeSeesOnlyTheMessagesToAndFromThemselves) {
+    config->Security = true;
+    logIn("Ben Okafor", "", slUser);
+    const qint64 ben = employeeId("Ben Okafor");
+    const QString text = runMessages();
+    expectListed(text, [&](const Message& m) { return m.to == ben || m.from == ben; });
+    EXPECT_TRUE(text.contains("Quarterly figures")) << "Ben sent it";
+    EXPECT_TRUE(text.contains("Van keys")) << "Ben received it";
+    expectNoMessages();
+
+    // The report's queries closed, the program reads every message again.
+    EXPECT_EQ(value("SELECT count(*) FROM messages").toInt(), messages().size());
+    EXPECT_EQ(messages().size(), 6);
+}
+
+TEST_F(SecuredMessagesTest, TheAdministratorAndARunWithoutSecuritySeeEveryMessage) {
+    config->Security = true;
+    logIn("Administrator", "admin", slAdmin);
+    expectListed(runMessages(), [](const Message&) { return true; });
+    LogOut(*config);
+    config->Security = false;
+    FollowSecuritySetting(*config);
+    expectListed(runMessages(), [](const Message&) { return true; });
+    expectNoMessages();
+}
+
+TEST_F(SecuredMessagesTest, NobodyLoggedInSeesNoMessages) {
+    config->Security = true;
+    LogOut(*config);
+    expectListed(runMessages(), [](const Message&) { return false; });
+    expectNoMessages();
+}
+
+TEST_F(SecuredMessagesTest, ATemplateCannotReachTheTableAnotherWay) {
+    config->Security = true;
+    logIn("Ben Okafor", "", slUser);
+    QTemporaryDir folder;
+    for (const char* sql : {"select subject from main.messages", "select count(*) as n from main.messages",
+                            "select subject from (select * from main.messages) m",
+                            "with m as (select * from main.messages) select subject from m"}) {
+        const QString file = folder.filePath("Sneaky.fr3");
+        WriteTemplate(file, {{{"SQL", sql}}, {"Sneaky"}, {"[frxDBDataset1.\"subject\"]"}});
+        scripted->shown.clear();
+        scripted->expectMessages(1);
+        binding->InitializeReport(file, {}, {});
+        EXPECT_FALSE(dm->qryReport.Active()) << sql;
+        binding->FinishRun();
+        ASSERT_EQ(scripted->shown.size(), 1) << sql;
+        EXPECT_TRUE(scripted->shown[0].text.contains("not authorized")) << scripted->shown[0].text.toStdString();
+    }
 }
 
 TEST_F(ShippedTemplatesTest, EmployeeIntervalsListsEachIntervalOfThePeriodUnderItsEmployee) {

@@ -42,6 +42,11 @@ public:
         started << (QStringList{program} + arguments);
         return succeed;
     }
+    QList<QStringList> handedOver;
+    bool handOver(const QString& program, const QStringList& arguments) override {
+        handedOver << (QStringList{program} + arguments);
+        return succeed;
+    }
 };
 
 // Installs a test clock, a test system (user, documents, shared documents, application data,

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
+#include <memory>
 
 namespace {
 QByteArray readAll(const QString& path) {
@@ -95,6 +97,7 @@ void TlsTestServer::serve(QTcpSocket* socket) {
         const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
         requestedPaths << path;
         requestHeaders << head;
+        if (m_streams.contains(path)) return stream(socket, m_streams.value(path));
         const Answer a = m_answers.value(path, Answer{404, "Not Found", "missing"});
         QByteArray response = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + a.reason + "\r\n";
         if (a.status >= 300 && a.status < 400) response += "Location: " + baseUrl().toLatin1() + "elsewhere\r\n";
@@ -103,6 +106,39 @@ void TlsTestServer::serve(QTcpSocket* socket) {
         socket->write(response);
         socket->disconnectFromHost();
     });
+}
+
+void TlsTestServer::stream(QTcpSocket* socket, const Stream& s) {
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    if (s.announceLength) head += "Content-Length: " + QByteArray::number(s.bytes) + "\r\n";
+    socket->write(head + "Connection: close\r\n\r\n");
+    auto left = std::make_shared<qint64>(s.bytes);
+    auto* tls = qobject_cast<QSslSocket*>(socket);
+    if (s.intervalMs > 0) {
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [this, socket, left] {
+            if (*left <= 0) return socket->disconnectFromHost();
+            socket->write("x");
+            --*left;
+            ++streamedBytes;
+        });
+        timer->start(s.intervalMs);
+        return;
+    }
+    // Keeps about a megabyte on its way: more is made only as the client reads.
+    const auto fill = [this, socket, tls, left] {
+        static const QByteArray chunk(64 * 1024, 'x');
+        while (*left > 0 && socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0) < (1 << 20)) {
+            const qint64 n = qMin<qint64>(*left, chunk.size());
+            socket->write(chunk.constData(), n);
+            *left -= n;
+            streamedBytes += n;
+        }
+        if (*left <= 0) socket->disconnectFromHost();
+    };
+    if (tls) connect(tls, &QSslSocket::encryptedBytesWritten, socket, fill);
+    connect(socket, &QTcpSocket::bytesWritten, socket, fill);
+    fill();
 }
 
 ScopedTrustedAuthority::ScopedTrustedAuthority() : m_previous(QSslConfiguration::defaultConfiguration()) {

@@ -41,18 +41,30 @@ public:
     // trusted: the certificate comes from the authority the tests trust; else from the stranger.
     explicit TlsTestServer(bool trusted = true);
 
+    // A body that is made as it is sent, never held whole: `bytes` bytes, sent as fast as the
+    // client takes them (intervalMs 0) or one byte every intervalMs; its size announced or not.
+    struct Stream {
+        qint64 bytes = 0;
+        bool announceLength = true;
+        int intervalMs = 0;
+    };
+
     QString baseUrl() const;  // "https://127.0.0.1:port/"
     void answer(const QString& path, const Answer& a) { m_answers[path] = a; }
     void answerFile(const QString& path, const QByteArray& body) { answer(path, {200, "OK", body}); }
+    void answerStream(const QString& path, const Stream& s) { m_streams[path] = s; }
 
     QStringList requestedPaths;
     QList<QByteArray> requestHeaders;
+    qint64 streamedBytes = 0;  // body bytes of streams handed to the connection so far
 
 private:
     void serve(QTcpSocket* socket);
+    void stream(QTcpSocket* socket, const Stream& s);
 
     QSslServer m_server;
     QHash<QString, Answer> m_answers;
+    QHash<QString, Stream> m_streams;
 };
 
 // Adds the test authority to the default TLS configuration for the life of the object.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QStatusBar>
@@ -68,11 +69,14 @@ protected:
     static QByteArray versionFile(const QByteArray& version) { return "[Presenzo]\r\nVersion=" + version + "\r\n"; }
 
     // Runs the check as the Help menu does; the download window's texts are collected.
-    void check() {
-        CheckForUpdate(nullptr, config, [this](TfrmDownloadDialog& window) {
-            QObject::connect(&window, &TfrmDownloadDialog::StatusTextChanged,
-                             [this](const QString& text) { statusTexts << text; });
-        });
+    void check(const UpdateCheckLimits& limits = {}) {
+        CheckForUpdate(
+            nullptr, config,
+            [this](TfrmDownloadDialog& window) {
+                QObject::connect(&window, &TfrmDownloadDialog::StatusTextChanged,
+                                 [this](const QString& text) { statusTexts << text; });
+            },
+            limits);
     }
     QStringList messages() { return scripted->messages(); }
 
@@ -121,30 +125,94 @@ TEST_F(UpdateCheckTest, AHigherWholeNumberIsAnnouncedAndTheProductPageOpensOnReq
     }
 }
 
-TEST_F(UpdateCheckTest, AFileWithoutTheSectionOrKeyCountsAsTheRunningVersion) {
+const QString kUnreadable = "Warning|The update server's answer could not be read.";
+const QString kUnreachable = "Warning|The update server could not be reached.";
+
+TEST_F(UpdateCheckTest, AnAnswerThatIsNoSettingsFileWithTheSectionAndKeyCannotBeRead) {
+    writeFile(infoFile(), versionFile("4.1"));
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i) binary += char((i * 7919) % 256);
     for (const QByteArray& text :
-         {QByteArray("[Other]\r\nVersion=9\r\n"), QByteArray("[Presenzo]\r\nBuild=9\r\n"), QByteArray()}) {
+         {QByteArray("[Other]\r\nVersion=9\r\n"), QByteArray("[Presenzo]\r\nBuild=9\r\n"), QByteArray(),
+          binary, binary + versionFile("9"), versionFile("9") + QByteArray(1, '\0'),
+          QByteArray("[Presenzo]\r\nVersion=9\xff\xfe\r\n"), QByteArray("<html><body>Not found</body></html>")}) {
         scripted->shown.clear();
         publish(text);
         check();
-        EXPECT_EQ(messages(), QStringList{"Information|Your version is up to date."}) << text.toStdString();
+        EXPECT_EQ(messages(), QStringList{kUnreadable}) << text.left(40).toStdString();
+        EXPECT_EQ(readFile(infoFile()), versionFile("4.1"));
     }
 }
 
-TEST_F(UpdateCheckTest, AVersionThatIsNoNumberSaysSoAndKeepsThePreviousFile) {
+TEST_F(UpdateCheckTest, AnAbsurdVersionCannotBeReadAndKeepsThePreviousFile) {
     writeFile(infoFile(), versionFile("4.1"));
-    for (const char* version : {"five", "4,1", "5.x", "nan", "inf"}) {
+    for (const QByteArray& version :
+         {QByteArray("five"), QByteArray("4,1"), QByteArray("5.x"), QByteArray("nan"), QByteArray("inf"),
+          QByteArray("1e308"), QByteArray(5000, '9'), QByteArray("-7"), QByteArray("1234567"),
+          QByteArray("1.2.3.4.5"), QByteArray("5..2"), QByteArray(".5"), QByteArray("0x10")}) {
         scripted->shown.clear();
         publish(versionFile(version));
         check();
-        EXPECT_EQ(messages(),
-                  QStringList{QString("Warning|The update server names the newest version \"%1\", which is not a "
-                                      "number.")
-                                  .arg(version)})
-            << version;
-        EXPECT_EQ(readFile(infoFile()), versionFile("4.1")) << version;
+        EXPECT_EQ(messages(), QStringList{kUnreadable}) << version.left(40).toStdString();
+        EXPECT_EQ(readFile(infoFile()), versionFile("4.1")) << version.left(40).toStdString();
     }
     EXPECT_EQ(QDir(config.MachineDataPath).entryList(QDir::Files), QStringList{"pz.ini"});
+}
+
+TEST_F(UpdateCheckTest, DottedVersionsCompareTheirFirstNumber) {
+    publish(versionFile("4.1.3"));
+    check();
+    EXPECT_EQ(messages(), QStringList{"Information|Your version is up to date."});
+    scripted->shown.clear();
+    scripted->answers.clear();
+    scripted->answers << mb::IDOK << mb::IDNO;
+    publish(versionFile("5.0.2"));
+    check();
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages()[0], "Information|Presenzo version 5.0.2 is now available.");
+}
+
+TEST_F(UpdateCheckTest, AHugeAnswerEndsAtTheLimitAndCannotBeRead) {
+    writeFile(infoFile(), versionFile("4.1"));
+    const qint64 twoGiB = qint64(2) << 30;
+    for (bool announced : {true, false}) {
+        TlsTestServer huge;
+        huge.answerFile("/download/updates/empty.txt", "");
+        huge.answerStream("/download/updates/pz.ini", {twoGiB, announced, 0});
+        config.UpdateServer = huge.baseUrl();
+        scripted->shown.clear();
+        check({64 * 1024, 60000});
+        EXPECT_EQ(messages(), QStringList{kUnreadable}) << announced;
+        EXPECT_LT(huge.streamedBytes, qint64(64) << 20) << "the rest of the 2 GiB was never asked for";
+        EXPECT_EQ(readFile(infoFile()), versionFile("4.1"));
+    }
+}
+
+TEST_F(UpdateCheckTest, ATricklingAnswerEndsWithTheWholeChecksTimeLimit) {
+    for (int intervalMs : {5000, 100}) {
+        TlsTestServer slow;
+        slow.answerFile("/download/updates/empty.txt", "");
+        slow.answerStream("/download/updates/pz.ini", {1000, false, intervalMs});
+        config.UpdateServer = slow.baseUrl();
+        scripted->shown.clear();
+        QElapsedTimer took;
+        took.start();
+        check({64 * 1024, 1500});
+        EXPECT_EQ(messages(), QStringList{kUnreadable}) << intervalMs;
+        EXPECT_LT(took.elapsed(), 15000) << "bounded by the limit, not by the answer";
+    }
+}
+
+TEST_F(UpdateCheckTest, AServerThatNeverAnswersCouldNotBeReached) {
+    QTcpServer silent;  // takes connections and never speaks TLS
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    config.UpdateServer = QStringLiteral("https://127.0.0.1:%1/").arg(silent.serverPort());
+    QElapsedTimer took;
+    took.start();
+    check({64 * 1024, 1500});
+    EXPECT_EQ(messages(), QStringList{kUnreachable});
+    EXPECT_LT(took.elapsed(), 15000);
+    EXPECT_FALSE(statusTexts.contains("Loading")) << "the window never showed";
 }
 
 TEST_F(UpdateCheckTest, AServerWithAnUntrustedCertificateIsRefused) {
@@ -178,25 +246,27 @@ TEST_F(UpdateCheckTest, AStatusOtherThanOkBelowFourHundredShowsTheServersStatusT
     EXPECT_EQ(server.requestedPaths, (QStringList{"/download/updates/empty.txt", "/download/updates/pz.ini"}));
 }
 
-TEST_F(UpdateCheckTest, AnUnreachableServerOrAFailedRequestIsSilent) {
+TEST_F(UpdateCheckTest, AnUnreachableServerOrAFailedRequestIsSaid) {
     writeFile(infoFile(), versionFile("4.1"));
     config.UpdateServer = closedServer();
     check();
-    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(messages(), QStringList{kUnreachable});
     EXPECT_FALSE(statusTexts.contains("Loading"));  // the window never showed
 
     // The probe answers, the file does not.
     config.UpdateServer = server.baseUrl();
     server.answer("/download/updates/pz.ini", {404, "Not Found", "gone"});
+    scripted->shown.clear();
     check();
-    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(messages(), QStringList{kUnreadable});
     EXPECT_EQ(readFile(infoFile()), versionFile("4.1"));
 
     // The probe itself fails with an error status.
     server.answer("/download/updates/empty.txt", {500, "Internal Server Error", ""});
     statusTexts.clear();
+    scripted->shown.clear();
     check();
-    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(messages(), QStringList{kUnreadable});
     EXPECT_FALSE(statusTexts.contains("Loading"));
 }
 
@@ -228,7 +298,7 @@ TEST_F(UpdateCheckTest, ACommaLocaleReadsTheDotNumberAndShowsItsOwnSeparator) {
     check();
     ASSERT_FALSE(messages().isEmpty());
     EXPECT_EQ(messages()[0], "Information|Presenzo version 6,25 is now available.");
-    EXPECT_EQ(VersionAvailableText(4.1), "Presenzo version 4,1 is now available.");
+    EXPECT_EQ(VersionAvailableText(ReadVersionInfo(versionFile("4.1"))), "Presenzo version 4,1 is now available.");
 }
 
 TEST_F(UpdateCheckTest, BasicAuthenticationIsSentOnlyWhenAUserNameIsSet) {
@@ -275,20 +345,22 @@ TEST(VersionInfoTest, ReadsTheVersionWithADotWhateverTheLocale) {
     ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     const struct {
         const char* text;
-        bool isNumber;
+        bool readable;
+        int major;
         double version;
         bool newer;
     } cases[] = {
-        {"[Presenzo]\nVersion=4.1\n", true, 4.1, false}, {"[presenzo]\nversion=5\n", true, 5, true},
-        {"[Presenzo]\nVersion=4,1\n", false, 0, false},  {"[Presenzo]\nVersion=-7\n", true, -7, false},
-        {"[Presenzo]\nVersion=\n", false, 0, false},     {"", true, 4, false},
+        {"[Presenzo]\nVersion=4.1\n", true, 4, 4.1, false},  {"[presenzo]\nversion=5\n", true, 5, 5, true},
+        {"[Presenzo]\nVersion= 6.25.1 \n", true, 6, 6.25, true}, {"[Presenzo]\nVersion=4,1\n", false, 0, 0, false},
+        {"[Presenzo]\nVersion=-7\n", false, 0, 0, false},      {"[Presenzo]\nVersion=\n", false, 0, 0, false},
+        {"", false, 0, 0, false},
     };
     for (const auto& c : cases) {
         const VersionReading r = ReadVersionInfo(c.text);
-        EXPECT_EQ(r.isNumber, c.isNumber) << c.text;
-        if (c.isNumber) {
-            EXPECT_DOUBLE_EQ(r.version, c.version) << c.text;
-            EXPECT_EQ(IsNewerVersion(r.version), c.newer) << c.text;
-        }
+        EXPECT_EQ(r.readable, c.readable) << c.text;
+        if (!c.readable) continue;
+        EXPECT_EQ(r.major, c.major) << c.text;
+        EXPECT_DOUBLE_EQ(r.version, c.version) << c.text;
+        EXPECT_EQ(IsNewerVersion(r), c.newer) << c.text;
     }
 }

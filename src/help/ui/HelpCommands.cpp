@@ -3,6 +3,7 @@
 #include "help/Feedback.h"
 #include "help/ui/About.h"
 #include "help/ui/TipOfTheDay.h"
+#include "platform/Services.h"
 #include "settings/Config.h"
 #include "updates/Maker.h"
 #include "util/Help.h"
@@ -36,7 +37,8 @@ void EmailFeedback(QWidget* owner) {
                              QStringLiteral("What is the query or comment you would like to send?"), message))
         return;
     if (message.isEmpty()) return;
-    LaunchFile(FeedbackMailAddress(message));
+    if (platform::launcher().open(FeedbackMailAddress(message))) return;
+    prompts().messageBox(owner, FeedbackNotSentText(), QStringLiteral("Warning"), mb::MB_OK | mb::MB_ICONWARNING);
 }
 
 void ShowAboutBox(QWidget* owner, const TConfig& config) {

@@ -13,7 +13,8 @@ void CommonQuestions();
 // "Presenzo On The &Web " and the (hidden) getting-started video.
 void PresenzoOnTheWeb();
 void GettingStartedVideo();
-// "&E-mail Feedback": asks for the message and opens it as a mail to the maker.
+// "&E-mail Feedback": asks for the message and opens it as a mail to the maker; says so when no
+// mail program took it.
 void EmailFeedback(QWidget* owner);
 // "&About".
 void ShowAboutBox(QWidget* owner, const TConfig& config);

@@ -81,13 +81,31 @@ void SetPrinterCheck(std::function<bool()> Check) { PrinterCheck() = std::move(C
 
 void PrintReport(TReportBinding& Binding, const QString& sReportFile, const QString& sFilter,
                  const QString& sOrderByFields, TPrintType PrintType, QWidget* Parent, QPrinter* Printer) {
+    QString failure;
     try {
         Binding.InitializeReport(sReportFile, sFilter, sOrderByFields);
         Produce(Binding, sReportFile, PrintType, Parent, Printer);
     } catch (const reportengine::ReportError& e) {
-        ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+        failure = e.message();
     } catch (const AppError& e) {
-        ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+        failure = e.message();
+    } catch (...) {
+        failure = ReportFailureText(std::current_exception());
     }
+    // The queries close before anything is said: a message box lets timers run, and an open report
+    // query keeps other workstations from writing.
     Binding.FinishRun();
+    if (!failure.isEmpty()) ShowMessageBox(failure, mb::MB_ICONWARNING);
+}
+
+QString ReportFailureText(const std::exception_ptr& Error) {
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("There was not enough memory to make the report.");
+    } catch (const std::exception& e) {
+        return QStringLiteral("The report could not be made: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return QStringLiteral("The report could not be made because of an unexpected error.");
+    }
 }

@@ -123,8 +123,6 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
         m_doc.load(file);
         SayWhatCannotBeDrawn();
-    } else {
-        m_doc.newTemplate();
     }
     for (const QString& name : kRunVariables)
         if (binding.frxReport1.hasVariable(name))
@@ -134,6 +132,7 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
         m_storedSqlAtOpen = sql->value;
         m_narrowedSql = binding.DM().qryReport.SQL();
     }
+    if (m_doc.fileName().isEmpty()) StartNewTemplate();
     RefreshDataTree();
     UpdateTitle();
     UpdateActions();
@@ -385,7 +384,19 @@ bool TfrmDesigner::MayDiscard() {
 
 void TfrmDesigner::actNewExecute() {
     if (!MayDiscard()) return;
+    StartNewTemplate();
+}
+
+// A new template shows and previews the report query that is open; it is given that query as its
+// "SQL" (the stored one when the designer was opened on a template), so that it saves what it shows.
+void TfrmDesigner::StartNewTemplate() {
     m_doc.newTemplate();
+    const TQuery& query = m_binding.DM().qryReport;
+    const QString sql = !m_storedSqlAtOpen.isEmpty() ? m_storedSqlAtOpen : query.Active() ? query.SQL() : QString();
+    if (sql.trimmed().isEmpty()) return;
+    ReportTemplate t = m_doc.reportTemplate();
+    t.setVariable(QStringLiteral("SQL"), sql);
+    m_doc.loadTemplate(std::move(t), QString());
 }
 
 void TfrmDesigner::actOpenExecute() {

@@ -64,6 +64,7 @@ public:
 
 private:
     void SayWhatCannotBeDrawn();
+    void StartNewTemplate();
     QAction* AddAction(QToolBar* bar, const char* name, const QString& caption, const QString& hint,
                        const QKeySequence& shortcut, std::function<void()> handler);
     void BuildFileBar(QToolBar* bar);

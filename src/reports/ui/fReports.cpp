@@ -28,7 +28,6 @@
 #include "reports/ui/fFieldsDialog.h"
 #include "security/CommandRules.h"
 #include "settings/Config.h"
-#include "util/Launch.h"
 #include "util/Messages.h"
 #include "widgets/Icons.h"
 #include "widgets/RibbonGroup.h"
@@ -168,12 +167,8 @@ void TfrmReports::BuildHelpMenu() {
     item("Reporting1", tr("&Reporting"), [this] { emit helpRequested(ReportingHelpTopic); });
     item("GettingStarted1", tr("Getting &Started with Custom Reporting"),
          [this] { emit helpRequested(GettingStartedHelpTopic); });
-    item("CustomReporting1", tr("&Custom reporting"), [this] {
-        const QString manual = m_config.AppPath + QStringLiteral("UserManual-en.pdf");
-        if (QFileInfo::exists(manual)) LaunchFile(manual);
-    });
-    item("ReportDesigner1", tr("Report &Designer"),
-         [this] { LaunchFile(m_config.AppPath + QStringLiteral("FRUser.chm")); });
+    item("CustomReporting1", tr("&Custom reporting"), [this] { emit helpRequested(CustomReportingHelpTopic); });
+    item("ReportDesigner1", tr("Report &Designer"), [this] { emit helpRequested(ReportDesignerHelpTopic); });
 }
 
 QWidget* TfrmReports::BuildFilters() {
@@ -406,8 +401,8 @@ void TfrmReports::EditReport() {
         OpenDesigner();
     } catch (const AppError& e) {
         Warn(e.message());
-    } catch (const std::exception& e) {
-        Warn(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Warn(ReportFailureText(std::current_exception()));
     }
     m_binding->CloseQueries();
 }

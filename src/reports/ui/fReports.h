@@ -31,6 +31,8 @@ public:
     static constexpr int HelpTopic = 240;
     static constexpr int ReportingHelpTopic = 230;
     static constexpr int GettingStartedHelpTopic = 270;
+    static constexpr int CustomReportingHelpTopic = 270;
+    static constexpr int ReportDesignerHelpTopic = 250;
 
     // Opens a template in the report designer. The report designer (TfrmDesigner, open and save
     // folder ReportsPath) unless another is set; tests set their own, nullptr brings the real one back.
