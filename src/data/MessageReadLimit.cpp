@@ -1,7 +1,7 @@
 #include "data/MessageReadLimit.h"
 
-#include <QByteArray>
 #include <sqlite3.h>
+#include <QByteArray>
 
 #include "data/Store.h"
 

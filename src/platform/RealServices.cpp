@@ -111,7 +111,8 @@ bool DesktopLauncher::open(const QString& fileOrAddress) {
     if (!url.isValid()) return false;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // xdg-open says by its exit code whether a program took the file; the desktop service does not.
-    return handOver(QStringLiteral("xdg-open"), {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    return handOver(QStringLiteral("xdg-open"),
+                    {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
 #else
     return QDesktopServices::openUrl(url);
 #endif

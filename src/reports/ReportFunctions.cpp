@@ -1,7 +1,7 @@
 #include "reports/ReportFunctions.h"
 
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <bit>
 #include <cmath>

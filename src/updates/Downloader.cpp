@@ -115,6 +115,6 @@ DownloadResult Downloader::resultOf(QNetworkReply* reply, const Watch& seen) {
     if (status == 200 && reply->error() == QNetworkReply::NoError) return {DownloadResult::Ok, status, {}, connected};
     if (status == 0 || status >= 400 || reply->error() != QNetworkReply::NoError)
         return {DownloadResult::Failed, status, reply->errorString(), connected};
-    return {DownloadResult::Unexpected, status,
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), connected};
+    return {DownloadResult::Unexpected, status, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+            connected};
 }

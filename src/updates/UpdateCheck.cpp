@@ -70,8 +70,7 @@ UpdateCheckOutcome failureOf(const DownloadResult& result) {
     switch (result.kind) {
         case DownloadResult::Refused: return {UpdateCheckOutcome::Error, {}, result.reason};
         case DownloadResult::Unexpected: return {UpdateCheckOutcome::Warning, {}, result.reason};
-        default:
-            return {result.connected ? UpdateCheckOutcome::Unreadable : UpdateCheckOutcome::Unreachable, {}, {}};
+        default: return {result.connected ? UpdateCheckOutcome::Unreadable : UpdateCheckOutcome::Unreachable, {}, {}};
     }
 }
 }  // namespace

@@ -11,10 +11,10 @@
 #include <QUrlQuery>
 #include <functional>
 
+#include "FakeDesktopTools.h"
 #include "ScriptedPrompts.h"
 #include "TestServices.h"
 #include "help/AboutTexts.h"
-#include "FakeDesktopTools.h"
 #include "help/Feedback.h"
 #include "help/Tips.h"
 #include "help/ui/About.h"
@@ -227,7 +227,8 @@ TEST_F(HelpCommandsTest, FeedbackThatNoMailProgramTookIsSaid) {
     scripted->inputAnswers.enqueue("Hello");
     scripted->expectMessages(1);
     EmailFeedback(nullptr);
-    EXPECT_TRUE(tools.calls("xdg-open").startsWith("mailto:support@quorvane.com?subject=Presenzo%20Feedback&Body=Hello"))
+    EXPECT_TRUE(
+        tools.calls("xdg-open").startsWith("mailto:support@quorvane.com?subject=Presenzo%20Feedback&Body=Hello"))
         << tools.calls("xdg-open").toStdString();
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->messages().last(), "Warning|" + FeedbackNotSentText());

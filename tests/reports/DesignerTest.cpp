@@ -43,7 +43,7 @@ TEST_F(DesignerTest, NewReportOpensAnEmptyA4PageAndEditReportTheSelectedTemplate
     window.btnNewReport->trigger();
     EXPECT_TRUE(watchNew.fired());
     EXPECT_EQ(seen, (QStringList{"Report Designer - Untitled", "210", "297", "10", "10", "0", "9", "1",
-                                  "SELECT * From time_audit"}))
+                                 "SELECT * From time_audit"}))
         << "a new report holds the query it shows";
 
     seen.clear();

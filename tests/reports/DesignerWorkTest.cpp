@@ -359,7 +359,8 @@ TEST_F(DesignerWorkTest, ANewReportSavedAndReopenedPreviewsTheSamePages) {
 
     EXPECT_EQ(ReportTemplate::fromFile(file).findVariable("SQL")->value, "SELECT * From time_audit");
     QTest::mouseClick(window.findChild<QToolButton*>("btnRefreshReportlist"), Qt::LeftButton);
-    const QList<QTreeWidgetItem*> entry = window.tvReports->findItems("Arrivals", Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QTreeWidgetItem*> entry =
+        window.tvReports->findItems("Arrivals", Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(entry.size(), 1);
     window.tvReports->setCurrentItem(entry[0]);
     window.dedtFrom->setDate(QDate(2026, 1, 1));

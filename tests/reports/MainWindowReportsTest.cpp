@@ -11,8 +11,8 @@
 #include "util/Files.h"
 #include "util/Help.h"
 
-#include <QDir>
 #include <utime.h>
+#include <QDir>
 
 namespace {
 

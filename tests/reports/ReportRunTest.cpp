@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <functional>
-#include <stdexcept>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
+#include <functional>
+#include <stdexcept>
 
 #include "FakeDesktopTools.h"
 #include "ReportsFixture.h"

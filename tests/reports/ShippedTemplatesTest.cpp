@@ -231,7 +231,8 @@ protected:
             count += shows(m) ? 1 : 0;
         }
         EXPECT_TRUE(text.contains(QString("%1 %2 ").arg(count).arg(count == 1 ? "message" : "messages")))
-            << count << "\n" << text.toStdString();
+            << count << "\n"
+            << text.toStdString();
     }
 };
 

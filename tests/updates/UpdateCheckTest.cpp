@@ -133,8 +133,8 @@ TEST_F(UpdateCheckTest, AnAnswerThatIsNoSettingsFileWithTheSectionAndKeyCannotBe
     QByteArray binary;
     for (int i = 0; i < 4096; ++i) binary += char((i * 7919) % 256);
     for (const QByteArray& text :
-         {QByteArray("[Other]\r\nVersion=9\r\n"), QByteArray("[Presenzo]\r\nBuild=9\r\n"), QByteArray(),
-          binary, binary + versionFile("9"), versionFile("9") + QByteArray(1, '\0'),
+         {QByteArray("[Other]\r\nVersion=9\r\n"), QByteArray("[Presenzo]\r\nBuild=9\r\n"), QByteArray(), binary,
+          binary + versionFile("9"), versionFile("9") + QByteArray(1, '\0'),
           QByteArray("[Presenzo]\r\nVersion=9\xff\xfe\r\n"), QByteArray("<html><body>Not found</body></html>")}) {
         scripted->shown.clear();
         publish(text);
@@ -148,8 +148,8 @@ TEST_F(UpdateCheckTest, AnAbsurdVersionCannotBeReadAndKeepsThePreviousFile) {
     writeFile(infoFile(), versionFile("4.1"));
     for (const QByteArray& version :
          {QByteArray("five"), QByteArray("4,1"), QByteArray("5.x"), QByteArray("nan"), QByteArray("inf"),
-          QByteArray("1e308"), QByteArray(5000, '9'), QByteArray("-7"), QByteArray("1234567"),
-          QByteArray("1.2.3.4.5"), QByteArray("5..2"), QByteArray(".5"), QByteArray("0x10")}) {
+          QByteArray("1e308"), QByteArray(5000, '9'), QByteArray("-7"), QByteArray("1234567"), QByteArray("1.2.3.4.5"),
+          QByteArray("5..2"), QByteArray(".5"), QByteArray("0x10")}) {
         scripted->shown.clear();
         publish(versionFile(version));
         check();
@@ -350,9 +350,12 @@ TEST(VersionInfoTest, ReadsTheVersionWithADotWhateverTheLocale) {
         double version;
         bool newer;
     } cases[] = {
-        {"[Presenzo]\nVersion=4.1\n", true, 4, 4.1, false},  {"[presenzo]\nversion=5\n", true, 5, 5, true},
-        {"[Presenzo]\nVersion= 6.25.1 \n", true, 6, 6.25, true}, {"[Presenzo]\nVersion=4,1\n", false, 0, 0, false},
-        {"[Presenzo]\nVersion=-7\n", false, 0, 0, false},      {"[Presenzo]\nVersion=\n", false, 0, 0, false},
+        {"[Presenzo]\nVersion=4.1\n", true, 4, 4.1, false},
+        {"[presenzo]\nversion=5\n", true, 5, 5, true},
+        {"[Presenzo]\nVersion= 6.25.1 \n", true, 6, 6.25, true},
+        {"[Presenzo]\nVersion=4,1\n", false, 0, 0, false},
+        {"[Presenzo]\nVersion=-7\n", false, 0, 0, false},
+        {"[Presenzo]\nVersion=\n", false, 0, 0, false},
         {"", false, 0, 0, false},
     };
     for (const auto& c : cases) {

@@ -16,8 +16,8 @@ void CheckForUpdate(QWidget* owner, const TConfig& config, const std::function<v
         auto window = std::make_unique<TfrmDownloadDialog>(owner);
         if (onWindow) onWindow(*window);
         outcome = CheckForUpdateWith(
-            *window->HTTP, config.UpdateServer, config.MachineDataPath + "pz.ini", [&window] { window->ShowProgress(); },
-            limits);
+            *window->HTTP, config.UpdateServer, config.MachineDataPath + "pz.ini",
+            [&window] { window->ShowProgress(); }, limits);
         window->close();
     }
     const int icon = outcome.caption() == QLatin1String("Information") ? mb::MB_ICONINFORMATION : mb::MB_ICONWARNING;
