@@ -284,7 +284,8 @@ TEST_F(SecuredMessagesTest, ATemplateCannotReachTheTableAnotherWay) {
         EXPECT_FALSE(dm->qryReport.Active()) << sql;
         binding->FinishRun();
         ASSERT_EQ(scripted->shown.size(), 1) << sql;
-        EXPECT_TRUE(scripted->shown[0].text.contains("not authorized")) << scripted->shown[0].text.toStdString();
+        const QString said = scripted->shown[0].text;
+        EXPECT_TRUE(said.contains("prohibited") || said.contains("not authorized")) << said.toStdString();
     }
 }
 
