@@ -23,7 +23,7 @@ public:
 // exit code 0, or still runs after handOverWaitMs (it then shows a program of its own).
 class DesktopLauncher : public Launcher {
 public:
-    explicit DesktopLauncher(int handOverWaitMs = 5000) : m_handOverWaitMs(handOverWaitMs) {}
+    explicit DesktopLauncher(int handOverWaitMs = 3000) : m_handOverWaitMs(handOverWaitMs) {}
     bool open(const QString& fileOrAddress) override;
     bool start(const QString& program, const QStringList& arguments) override;
     bool handOver(const QString& program, const QStringList& arguments) override;

@@ -10,7 +10,7 @@
 class ScopedFakeDesktopTools {
 public:
     // handOverWaitMs: how long the launcher waits for a tool before it counts as having taken the file.
-    explicit ScopedFakeDesktopTools(int handOverWaitMs = 5000);
+    explicit ScopedFakeDesktopTools(int handOverWaitMs = 3000);
     ~ScopedFakeDesktopTools();
     ScopedFakeDesktopTools(const ScopedFakeDesktopTools&) = delete;
     ScopedFakeDesktopTools& operator=(const ScopedFakeDesktopTools&) = delete;
