@@ -53,9 +53,7 @@ public:
     }
 
 private:
-    QChar Peek(int ahead) const {
-        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : QChar();
-    }
+    QChar Peek(int ahead) const { return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : QChar(); }
     // Past the closing character; a doubled one inside stands for itself.
     void SkipUntil(QChar close) {
         ++m_pos;

@@ -105,6 +105,7 @@ int ImportCSVFileIntoTable(TStore& Store, const QString& FileName, const QString
     const QByteArray bytes = file.readAll();
     const QList<TCsvRecord> records = ReadCsvRecords(DecodeImportText(bytes, GuessImportEncoding(bytes)), {});
     QList<TImportRow> rows;
-    for (qsizetype r = SkipTitleLine ? 1 : 0; r < records.size(); ++r) rows.append({records[r].line, records[r].fields});
+    for (qsizetype r = SkipTitleLine ? 1 : 0; r < records.size(); ++r)
+        rows.append({records[r].line, records[r].fields});
     return ImportRecordsIntoTable(Store, Table, rows, Format, Progress);
 }

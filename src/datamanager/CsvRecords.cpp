@@ -35,7 +35,9 @@ bool IsUnicode(const QString& encoding) { return encoding.startsWith(QLatin1Stri
 // The first line (from 1) whose bytes are not valid in a UTF encoding.
 int FirstUndecodableLine(const QByteArray& body, const QString& encoding) {
     const bool wide = encoding != Utf8Name;
-    const QByteArray newline = !wide ? QByteArray("\n") : encoding == Utf16LEName ? QByteArray("\n\0", 2) : QByteArray("\0\n", 2);
+    const QByteArray newline = !wide                     ? QByteArray("\n")
+                               : encoding == Utf16LEName ? QByteArray("\n\0", 2)
+                                                         : QByteArray("\0\n", 2);
     int line = 1;
     for (qsizetype start = 0; start < body.size(); ++line) {
         qsizetype end = body.indexOf(newline, start);
@@ -43,7 +45,7 @@ int FirstUndecodableLine(const QByteArray& body, const QString& encoding) {
         const qsizetype stop = end < 0 ? body.size() : end + newline.size();
         QStringDecoder decoder(encoding.toLatin1().constData());
         const QString decoded = decoder.decode(body.mid(start, stop - start));
-    Q_UNUSED(decoded);
+        Q_UNUSED(decoded);
         if (decoder.hasError()) return line;
         start = stop;
     }
@@ -100,9 +102,7 @@ private:
         return true;
     }
 
-    bool AtLineBreak() const {
-        return m_pos < m_text.size() && (m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n');
-    }
+    bool AtLineBreak() const { return m_pos < m_text.size() && (m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n'); }
     // Steps over one line break (CR LF counts as one) and counts it.
     void SkipLineBreak() {
         if (m_text[m_pos] == u'\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'\n') ++m_pos;
@@ -114,8 +114,8 @@ private:
     }
     void CheckNul(QChar c, int field) const {
         if (c.unicode() == 0)
-            Refuse(m_line, QStringLiteral("field %1 holds a NUL character (is the file in another encoding?).")
-                               .arg(field));
+            Refuse(m_line,
+                   QStringLiteral("field %1 holds a NUL character (is the file in another encoding?).").arg(field));
     }
 
     TCsvRecord ReadRecord(bool* quoted) {
@@ -218,7 +218,8 @@ QString DecodeImportText(const QByteArray& Bytes, const QString& Encoding) {
     const QByteArray mark = MarkOf(Encoding);
     const QByteArray body = !mark.isEmpty() && Bytes.startsWith(mark) ? Bytes.mid(mark.size()) : Bytes;
     QStringDecoder decoder(Encoding.toLatin1().constData());
-    if (!decoder.isValid()) throw AppError(QStringLiteral("The encoding %1 cannot be read on this system.").arg(Encoding));
+    if (!decoder.isValid())
+        throw AppError(QStringLiteral("The encoding %1 cannot be read on this system.").arg(Encoding));
     QString text = decoder.decode(body);
     if (decoder.hasError() && IsUnicode(Encoding))
         throw CsvFormatError(QStringLiteral("Line %1: the bytes are not %2. Save the file in one encoding, or choose "

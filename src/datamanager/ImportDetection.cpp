@@ -49,8 +49,10 @@ TDelimiterChoice DetectDelimiter(const QStringList& Lines) {
     bool quoted = false;
     for (const QString& line : Lines) {
         for (const QChar c : line) {
-            if (c == u'"') quoted = !quoted;
-            else if (!quoted) text += c;
+            if (c == u'"')
+                quoted = !quoted;
+            else if (!quoted)
+                text += c;
         }
         text += u'\n';
     }

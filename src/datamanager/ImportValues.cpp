@@ -15,9 +15,7 @@ namespace {
     throw ConversionError(QStringLiteral("'%1' is not a valid %2").arg(text, what));
 }
 
-bool IsFormulaStart(QChar c) {
-    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
-}
+bool IsFormulaStart(QChar c) { return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r'; }
 
 // Apostrophes followed by a character that starts a formula: the number of apostrophes, or -1.
 int ApostrophesBeforeFormula(const QString& text) {
@@ -113,8 +111,8 @@ int HalfOfDay(QString word) {
 QTime ReadTime(const QString& text, const TImportFormat& format) {
     const QChar separator = format.timeSeparator.isEmpty() ? QChar(u':') : format.timeSeparator[0];
     qsizetype end = 0;
-    while (end < text.size() && (text[end].isDigit() || text[end] == separator || text[end] == u'.' ||
-                                 text[end] == u','))
+    while (end < text.size() &&
+           (text[end].isDigit() || text[end] == separator || text[end] == u'.' || text[end] == u','))
         ++end;
     const int half = HalfOfDay(text.mid(end));
     if (half == -2) return {};
@@ -164,9 +162,10 @@ bool ReadDateTime(const QString& text, const TImportFormat& format, double* days
 
 double ReadNumber(const QString& text, const TImportFormat& format) {
     const QString decimal = format.decimalSymbol.isEmpty() ? QStringLiteral(".") : format.decimalSymbol;
-    const QString group = decimal == QLatin1String(",") ? QStringLiteral("[. \u00A0\u202F]") : QStringLiteral("[, \u00A0\u202F]");
-    const QRegularExpression grouped(QStringLiteral("^[-+]?\\d{1,3}(%1\\d{3})+(%2\\d*)?$")
-                                         .arg(group, QRegularExpression::escape(decimal)));
+    const QString group =
+        decimal == QLatin1String(",") ? QStringLiteral("[. \u00A0\u202F]") : QStringLiteral("[, \u00A0\u202F]");
+    const QRegularExpression grouped(
+        QStringLiteral("^[-+]?\\d{1,3}(%1\\d{3})+(%2\\d*)?$").arg(group, QRegularExpression::escape(decimal)));
     QString plain = text;
     if (grouped.match(text).hasMatch()) plain.remove(QRegularExpression(group));
     if (decimal != QLatin1String(".")) {
@@ -245,6 +244,4 @@ QVariant ImportValue(const QString& Field, ColumnKind Kind, const TImportFormat&
     }
 }
 
-QString TextForSpreadsheet(const QString& Text) {
-    return ApostrophesBeforeFormula(Text) >= 0 ? u'\'' + Text : Text;
-}
+QString TextForSpreadsheet(const QString& Text) { return ApostrophesBeforeFormula(Text) >= 0 ? u'\'' + Text : Text; }

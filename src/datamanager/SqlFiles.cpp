@@ -72,8 +72,9 @@ QString TransactionControlRefusal(const QString& Text) {
     for (const TSqlStatement& statement : SplitSqlStatements(Text)) {
         const QString word = statement.words.value(0);
         if (refused.contains(word))
-            return QStringLiteral("Line %1: %2 cannot run from an SQL file. The file runs as one transaction, all "
-                                  "or nothing; nothing was changed.")
+            return QStringLiteral(
+                       "Line %1: %2 cannot run from an SQL file. The file runs as one transaction, all "
+                       "or nothing; nothing was changed.")
                 .arg(statement.line)
                 .arg(word);
     }

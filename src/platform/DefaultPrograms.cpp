@@ -94,7 +94,6 @@ QString resolveProgram(const QString& fileName) {
     return fileName.contains('/') ? QString() : QStandardPaths::findExecutable(fileName);
 }
 
-
 QStringList textEditorCommand(const QString& fileName) {
     for (const char* variable : {"VISUAL", "EDITOR"}) {
         const QStringList editor = QProcess::splitCommand(qEnvironmentVariable(variable));

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -13,17 +14,16 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
-#include <QLabel>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "DataManagerWindowFixture.h"
 #include "ModalDialogs.h"
-#include "data/Administration.h"
 #include "TestFiles.h"
-#include "data/Query.h"
+#include "data/Administration.h"
 #include "data/DayCount.h"
+#include "data/Query.h"
 #include "data/QueryTableModel.h"
 #include "datamanager/ui/fDataManager.h"
 #include "datamanager/ui/fImportCSVADO.h"
@@ -201,8 +201,7 @@ TEST_F(DataManagerFilesTest, AFailedImportShowsTheLineAndKeepsTheWizardOpen) {
     wizard.lbTables->setCurrentRow(0);
     QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
     QTest::mouseClick(wizard.btnFinish, Qt::LeftButton);
-    EXPECT_EQ(scripted->messages(),
-              QStringList{"Error|Line 2, column checked_in: 'maybe' is neither TRUE nor FALSE"});
+    EXPECT_EQ(scripted->messages(), QStringList{"Error|Line 2, column checked_in: 'maybe' is neither TRUE nor FALSE"});
     EXPECT_EQ(value("SELECT COUNT(*) FROM employees"), QVariant(qint64(0)));
     EXPECT_NE(wizard.result(), QDialog::Accepted);
 
@@ -367,8 +366,8 @@ TEST_F(DataManagerFilesTest, AnOpenedSqlFileCannotChangeTheDatabase) {
 TEST_F(DataManagerFilesTest, ExecuteSqlFileRefusesTransactionControlNamingTheLine) {
     addEmployee("Ann");
     open(0);
-    scripted->fileAnswers.enqueue(file(
-        "commit.sql", {"UPDATE employees SET comment='first';", "COMMIT;", "UPDATE nowhere SET a=1;"}));
+    scripted->fileAnswers.enqueue(
+        file("commit.sql", {"UPDATE employees SET comment='first';", "COMMIT;", "UPDATE nowhere SET a=1;"}));
     trigger("btnExecuteSQL");
     EXPECT_EQ(scripted->messages(),
               QStringList{"Warning|Line 2: COMMIT cannot run from an SQL file. The file runs as one transaction, all "
@@ -483,13 +482,25 @@ TEST_F(DataManagerFilesTest, ExportsComeBackByteIdenticalThroughImportAndExecute
     const QString oldDateFormat = TConfig::ShortDateFormat();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     TConfig::SetShortDateFormat("M/d/yyyy");
-    const QStringList texts{"first\r\nsecond", "lone\nfeed", "lone\rreturn", "  blanks  ", "He said \"hi\", 'yes'",
-                            "=1+2",           "+49 30",     "-5",           "@SUM(A1)",  "\tTabbed",
-                            "'=marked",       "",           "please select one", "Müller €"};
+    const QStringList texts{"first\r\nsecond",
+                            "lone\nfeed",
+                            "lone\rreturn",
+                            "  blanks  ",
+                            "He said \"hi\", 'yes'",
+                            "=1+2",
+                            "+49 30",
+                            "-5",
+                            "@SUM(A1)",
+                            "\tTabbed",
+                            "'=marked",
+                            "",
+                            "please select one",
+                            "Müller €"};
     for (int i = 0; i < texts.size(); ++i) {
         TQuery q(dm->Store());
-        q.SetSQL("INSERT INTO messages (employee_to_id, employee_from_id, subject, message, time_sent, message_read) "
-                 "VALUES (:to, NULL, :subject, :message, :sent, :read)");
+        q.SetSQL(
+            "INSERT INTO messages (employee_to_id, employee_from_id, subject, message, time_sent, message_read) "
+            "VALUES (:to, NULL, :subject, :message, :sent, :read)");
         q.SetParam("to", qint64(i));
         q.SetParam("subject", texts[i]);
         if (i % 3 == 0)

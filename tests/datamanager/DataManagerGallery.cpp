@@ -105,8 +105,9 @@ int main(int argc, char** argv) {
     const QString bad = files.filePath("bad.csv");
     QFile badFile(bad);
     if (!badFile.open(QIODevice::WriteOnly)) return 1;
-    badFile.write("name,comment,arrived\r\nAnn,\"upstairs,\r\nleft\",12/31/2020 10:30 PM\r\nBob,at the desk\r\n"
-                  "Cleo,front,01/02/2021 08:15 AM\r\n");
+    badFile.write(
+        "name,comment,arrived\r\nAnn,\"upstairs,\r\nleft\",12/31/2020 10:30 PM\r\nBob,at the desk\r\n"
+        "Cleo,front,01/02/2021 08:15 AM\r\n");
     badFile.close();
     setPrompts(std::make_unique<GalleryPrompts>(bad));
     TfrmImportCSVADO refusing(config, dm, &window);

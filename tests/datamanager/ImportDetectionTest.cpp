@@ -9,8 +9,10 @@ TEST(ImportDetectionTest, TheDelimiterIsTheFirstOfTabSemicolonCommaSpace) {
         TDelimiterChoice expected;
     };
     const Case cases[] = {
-        {{"a,b", "c\td"}, TDelimiterChoice::Tab}, {{"a,b;c"}, TDelimiterChoice::Semicolon},
-        {{"a b,c"}, TDelimiterChoice::Comma},     {{"a b"}, TDelimiterChoice::Space},
+        {{"a,b", "c\td"}, TDelimiterChoice::Tab},
+        {{"a,b;c"}, TDelimiterChoice::Semicolon},
+        {{"a b,c"}, TDelimiterChoice::Comma},
+        {{"a b"}, TDelimiterChoice::Space},
         {{"a|b"}, TDelimiterChoice::Other},
         // Inside quotes a character is the field's own, also across a quoted line break.
         {{"\"a\tb\",\"c;d\"", "\"e", "f\tg\",h"}, TDelimiterChoice::Comma},

@@ -72,8 +72,9 @@ TEST(SqlFileGuardsTest, TransactionControlIsRefusedNamingItsLine) {
         if (c.refusal.isEmpty()) {
             EXPECT_EQ(refusal, QString());
         } else {
-            EXPECT_EQ(refusal, c.refusal + " cannot run from an SQL file. The file runs as one transaction, all or "
-                                           "nothing; nothing was changed.");
+            EXPECT_EQ(refusal, c.refusal +
+                                   " cannot run from an SQL file. The file runs as one transaction, all or "
+                                   "nothing; nothing was changed.");
         }
     }
 }

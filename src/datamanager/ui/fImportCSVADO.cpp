@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,11 +17,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
-#include <QFile>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "data/QueryTableModel.h"
@@ -212,7 +212,9 @@ QWidget* TfrmImportCSVADO::BuildDatesPage() {
     auto* century = new QHBoxLayout;
     century->addWidget(spnCenturyStart);
     century->addWidget(lblCenturyEnd, 1);
-    form->addRow(tr("Two-digit years &from:"), century);
+    auto* centuryLabel = new QLabel(tr("Two-digit years &from:"), group);
+    centuryLabel->setBuddy(spnCenturyStart);
+    form->addRow(centuryLabel, century);
     connect(spnCenturyStart, &QSpinBox::valueChanged, this, &TfrmImportCSVADO::ShowCenturyEnd);
     ShowCenturyEnd();
     form->addRow(chkFourDigitYears);
@@ -319,9 +321,7 @@ bool TfrmImportCSVADO::Import() {
     return true;
 }
 
-void TfrmImportCSVADO::ShowCenturyEnd() {
-    lblCenturyEnd->setText(tr("to %1").arg(spnCenturyStart->value() + 99));
-}
+void TfrmImportCSVADO::ShowCenturyEnd() { lblCenturyEnd->setText(tr("to %1").arg(spnCenturyStart->value() + 99)); }
 
 void TfrmImportCSVADO::LoadFile(const QString& FileName) {
     QFile file(FileName);
