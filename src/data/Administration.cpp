@@ -40,13 +40,31 @@ private:
     TStore m_store;
 };
 
+// A name as names are compared: case folded for every script, in one normal form.
+QString comparable(const QString& name) {
+    return name.trimmed().normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+
+// The employee of that name, compared without regard to case; 0 when there is none. Throws
+// AppError when more than one employee goes by the name.
 qint64 employeeIdByName(TStore& store, const QString& name) {
+    const QString wanted = comparable(name);
     TQuery query(store);
-    query.SetSQL(QStringLiteral("SELECT id FROM employees WHERE employee_name=:Name"));
-    query.SetParam(QStringLiteral("Name"), name);
+    query.SetSQL(QStringLiteral("SELECT id, employee_name FROM employees"));
     query.Open();
-    const qint64 id = query.Eof() ? 0 : query.AsInteger(0);
+    qint64 id = 0;
+    int found = 0;
+    for (; !query.Eof(); query.Next())
+        if (comparable(query.AsString(1)) == wanted) {
+            id = query.AsInteger(0);
+            ++found;
+        }
     query.Close();
+    if (found > 1)
+        throw AppError(QStringLiteral("%1 employees are named %2 (apart from upper and lower case); nothing was "
+                                      "changed.")
+                           .arg(found)
+                           .arg(name.trimmed()));
     return id;
 }
 

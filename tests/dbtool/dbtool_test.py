@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Runs presenzo-dbtool as a process on real files. Usage: dbtool_test.py TOOL CASE"""
+import fcntl
 import os
 import random
+import select
 import shutil
 import signal
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 TOOL = os.path.abspath(sys.argv[1])
@@ -283,8 +286,117 @@ def killed_runs(d):
                        "%s killed in round %d left a complete file or none" % (kind, round_))
 
 
+def unicode_names(d):
+    demo = make_demo(d)
+    code, _, err = run("add-employee", demo, "Zoë")
+    expect(code == 0, "Zoë is added (%s)" % err)
+    for twin in ["ZOË", "zoë", "Zoe\u0308"]:
+        code, _, err = run("add-employee", demo, twin)
+        expect(code == 1 and "already an employee" in err, "%s is refused as a duplicate of Zoë (%d, %s)" % (twin, code, err))
+    con = sqlite3.connect(demo)
+    con.execute("INSERT INTO employees (employee_name,checked_in,time_back,date_back,time_left,comment,password,"
+                "security_level) VALUES ('Sam Lee',0,0,0,0,'','',1), ('SAM LEE',0,0,0,0,'','',1)")
+    con.commit()
+    con.close()
+    before = rows(demo, "SELECT id, password FROM employees ORDER BY id")
+    code, _, err = run("set-password", demo, "sam lee", stdin=b"secret\nsecret\n")
+    expect(code == 1 and "2 employees are named" in err, "an ambiguous name is refused (%d, %s)" % (code, err))
+    expect(rows(demo, "SELECT id, password FROM employees ORDER BY id") == before, "no password was changed")
+    code, _, err = run("set-password", demo, "zoË", stdin=b"secret\nsecret\n")
+    expect(code == 0, "a name in other case finds the one employee (%d, %s)" % (code, err))
+    expect(rows(demo, "SELECT password<>'' FROM employees WHERE employee_name='Zoë'") == [(1,)], "Zoë has a password")
+
+
+def piped_passwords(d):
+    code, _, err = run("create-admin", os.path.join(d, "a.db"), "Chief", stdin=b"one\ntwo\n")
+    lines = err.splitlines()
+    expect(code == 1 and len(lines) == 3 and lines[0].startswith("New password for Chief:")
+           and lines[1].startswith("The same password again:") and lines[2].startswith("presenzo-dbtool: "),
+           "prompts and the error stand on lines of their own: %r" % err)
+    expect(not os.path.exists(os.path.join(d, "a.db")), "nothing was made")
+
+
+def terminal_session(script, d):
+    master, slave = os.openpty()
+
+    def own_terminal():
+        for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTSTP, signal.SIGTERM):
+            signal.signal(number, signal.SIG_DFL)
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    p = subprocess.Popen(["bash", "-c", script, TOOL], stdin=slave, stdout=slave, stderr=slave,
+                         preexec_fn=own_terminal, cwd=d)
+    return p, master, slave
+
+
+def read_until(master, marker, seen):
+    deadline = 60
+    while marker not in seen[0]:
+        ready, _, _ = select.select([master], [], [], deadline)
+        if not ready:
+            raise AssertionError("the terminal never showed %r: %r" % (marker, seen[0]))
+        seen[0] += os.read(master, 4096)
+
+
+def echo_on(slave):
+    return bool(termios.tcgetattr(slave)[3] & termios.ECHO)
+
+
+def wait_for_echo(slave, on):
+    for _ in range(2000):
+        if echo_on(slave) == on:
+            return True
+        time.sleep(0.005)
+    return False
+
+
+def terminal_signals(d):
+    demo = make_demo(d)
+    name = employees(demo)[0][0]
+    before = rows(demo, "SELECT password FROM employees ORDER BY id")
+    # Ctrl-C at the prompt ends the tool with the terminal as it was.
+    p, master, slave = terminal_session('exec "$0" set-password demo.db "%s"' % name, d)
+    seen = [b""]
+    read_until(master, b"New password", seen)
+    expect(wait_for_echo(slave, False), "echo is off at the prompt")
+    os.write(master, b"hush")
+    os.write(master, b"\x03")
+    code = p.wait(timeout=60)
+    expect(code == -signal.SIGINT, "Ctrl-C ends the tool (%s)" % code)
+    expect(echo_on(slave), "echo is back after Ctrl-C")
+    expect(b"hush" not in seen[0], "nothing typed was shown: %r" % seen[0])
+    expect(rows(demo, "SELECT password FROM employees ORDER BY id") == before, "Ctrl-C changed nothing")
+    os.close(master)
+    os.close(slave)
+    # Ctrl-Z stops it with echo on; fg asks on with echo off again.
+    p, master, slave = terminal_session(
+        'set -m; "$0" set-password demo.db "%s"; echo "[stopped:$?]"; read go; fg; echo "[done:$?]"' % name, d)
+    seen = [b""]
+    read_until(master, b"New password", seen)
+    expect(wait_for_echo(slave, False), "echo is off at the prompt")
+    os.write(master, b"sec")
+    os.write(master, b"\x1a")
+    read_until(master, b"[stopped:", seen)
+    expect(echo_on(slave), "echo is on while the tool is stopped")
+    os.write(master, b"\n")
+    expect(wait_for_echo(slave, False), "echo is off again after fg")
+    os.write(master, b"secret1\n")
+    read_until(master, b"again", seen)
+    os.write(master, b"secret1\n")
+    read_until(master, b"[done:", seen)
+    p.wait()
+    expect(b"[done:0]" in seen[0], "the password was set after fg: %r" % seen[0])
+    expect(b"sec" not in seen[0], "nothing typed was shown: %r" % seen[0])
+    expect(echo_on(slave), "echo is on at the end")
+    expect(rows(demo, "SELECT password FROM employees ORDER BY id") != before, "the password was stored")
+    os.close(master)
+    os.close(slave)
+
+
 CASES = {f.__name__: f for f in [uri_names, journal_targets, not_file_names, damaged_files, hot_journal, files_only_read,
-                                  command_line, arguments_before_passwords, creates_at_once, killed_runs]}
+                                  command_line, arguments_before_passwords, creates_at_once, killed_runs,
+                                  unicode_names, piped_passwords, terminal_signals]}
 
 if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as folder:
