@@ -75,6 +75,46 @@ void applyFontSize(QFont& font, int size) {
 }
 
 int fontSizeOf(const QFont& font) { return font.pointSize() > 0 ? font.pointSize() : -font.pixelSize(); }
+
+void keepSecurityOn(TConfig& config) {
+    config.Security = true;
+    if (config.LoginID.isEmpty()) config.AdminLoggedIn = false;
+}
+
+// A file that exists is no fresh install: without its [Options] section, or with a switch that is
+// no number, nothing says security is off, so it stays on (and nobody is logged in) with a warning.
+void readSecurity(TConfig& config, const IniFile& ini, QStringList& problems) {
+    const QString key = QStringLiteral("Security");
+    if (QFileInfo::exists(ini.fileName()) && !ini.sectionExists(Options)) {
+        keepSecurityOn(config);
+        problems << QStringLiteral(
+                        "The shared settings file %1 has no [Options] section. Security stays on and "
+                        "nobody is logged in until the file is mended.")
+                        .arg(ini.fileName());
+        return;
+    }
+    if (!ini.valueExists(Options, key)) {
+        config.Security = false;
+        return;
+    }
+    // The same text read with two defaults gives the same value only when it is a number.
+    const int asNumber = ini.readInteger(Options, key, 0);
+    if (asNumber == ini.readInteger(Options, key, 1)) {
+        config.Security = asNumber != 0;
+        return;
+    }
+    const QString text = ini.readString(Options, key, QString()).trimmed();
+    static const QStringList onWords{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on")};
+    if (onWords.contains(text, Qt::CaseInsensitive)) {
+        config.Security = true;
+        return;
+    }
+    keepSecurityOn(config);
+    problems << QStringLiteral(
+                    "The shared settings file %1 gives Security the value \"%2\", which is no number: "
+                    "security is on.")
+                    .arg(ini.fileName(), text);
+}
 }  // namespace
 
 TConfig::TConfig() : m_localizer(std::make_unique<TLocalizer>()) {
@@ -228,8 +268,7 @@ void TConfig::LoadOptions() {
         file.emplace(fileName);
     } catch (const FileError& error) {
         // The switch that guards every row and tool cannot be read: it fails closed.
-        Security = true;
-        if (LoginID.isEmpty()) AdminLoggedIn = false;
+        keepSecurityOn(*this);
         throw FileError(error.message() + QStringLiteral("\n") +
                         QStringLiteral("Security stays on and nobody is logged in until the shared settings file can "
                                        "be read."));
@@ -263,7 +302,7 @@ void TConfig::LoadOptions() {
     RefreshRate = ini.readInteger(Options, QStringLiteral("RefreshRate"), 60);
     AutoExport = ini.readBool(Options, QStringLiteral("AutoExport"), false);
     ExportRate = ini.readInteger(Options, QStringLiteral("ExportRate"), 60);
-    Security = ini.readBool(Options, QStringLiteral("Security"), false);
+    readSecurity(*this, ini, problems);
     FontColor = IntToColor(ini.readInteger(Options, QStringLiteral("FontColor"), 0));
     Font.setFamily(ini.readString(Options, QStringLiteral("Font"), DefaultFontFace));
     applyFontSize(Font, ini.readInteger(Options, QStringLiteral("FontSize"), DefaultFontSize));

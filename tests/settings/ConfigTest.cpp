@@ -272,18 +272,51 @@ TEST_F(ConfigTest, ReadsOnlyTheFourFontStyleBits) {
     }
 }
 
-TEST_F(ConfigTest, SecurityThatIsNoNumberIsOffAndAdministratorFollowsIt) {
+// The switch that guards every row is never read as off by accident: words for "on" mean on, and
+// any other text that is no number means on too, with a warning that names the text.
+TEST_F(ConfigTest, SecurityWordsMeanOnAndOtherTextIsOnWithAWarning) {
     const struct {
         const char* stored;
         bool security;
-    } cases[] = {{"yes", false}, {"1", true}, {"0", false}, {"2", true}};
+        bool warned;
+    } cases[] = {{"1", true, false},   {"0", false, false},   {"2", true, false},  {"0x0", false, false},
+                 {"yes", true, false}, {"TRUE", true, false}, {"On", true, false}, {" on ", true, false},
+                 {"off", true, true},  {"nein", true, true},  {"", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        useDataFolder(QString("[Options]\nSecurity=") + c.stored + "\n");
+        const QString data = useDataFolder(QString("[Options]\nSecurity=") + c.stored + "\n");
         auto config = initialized();
         EXPECT_EQ(config->Security, c.security);
         EXPECT_EQ(config->AdminLoggedIn, !c.security);
+        const QList<SettingsNotice> notices = config->TakeNotices();
+        ASSERT_EQ(notices.size(), c.warned ? 1 : 0);
+        if (!c.warned) continue;
+        EXPECT_TRUE(notices[0].warning);
+        EXPECT_EQ(notices[0].text, "The shared settings file " + data + "Presenzo.ini gives Security the value \"" +
+                                       QString(c.stored).trimmed() + "\", which is no number: security is on.");
     }
+}
+
+// A shared file that is there but says nothing about the options is no fresh install (that has no
+// file at all): security is on, nobody is logged in, and the warning names the file.
+TEST_F(ConfigTest, AnEmptySharedFileOrOneWithoutOptionsKeepsSecurityOn) {
+    for (const char* text : {"", "\n", "[Scheduler]\nInterval=30\n", "Security=0\n"}) {
+        SCOPED_TRACE(text);
+        const QString data = useDataFolder(text);
+        auto config = initialized();
+        EXPECT_TRUE(config->Security);
+        EXPECT_FALSE(config->AdminLoggedIn);
+        const QList<SettingsNotice> notices = config->TakeNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].warning);
+        EXPECT_EQ(notices[0].text, "The shared settings file " + data +
+                                       "Presenzo.ini has no [Options] section. Security stays on and nobody is "
+                                       "logged in until the file is mended.");
+    }
+    QFile::remove(at("data/Presenzo.ini"));
+    auto fresh = initialized();
+    EXPECT_FALSE(fresh->Security);
+    EXPECT_TRUE(fresh->TakeNotices().isEmpty());
 }
 
 TEST_F(ConfigTest, GridSectionIsNoticedWhateverItsCase) {
