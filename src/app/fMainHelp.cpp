@@ -1,8 +1,11 @@
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/fMain.h"
+#include "data/Administration.h"
 #include "data/fDM.h"
 #include "help/ui/HelpCommands.h"
 #include "help/ui/TipOfTheDay.h"
@@ -65,7 +68,7 @@ void TForm1::btnOptionsClick() {
         [this] {
             if (TDM* dm = dataModule(); dm && !dm->ConnectToDB()) showConnectionFailure();
         },
-        this);
+        this, BackupDatabaseFile);
     if (dialog.exec() != QDialog::Accepted) return;
     RefreshControls();
     ApplySecuritySetting();
@@ -87,4 +90,10 @@ void TForm1::CheckforNewVersion1Click() { CheckForUpdate(this, *m_config); }
 
 void TForm1::About1Click() { ShowAboutBox(this, *m_config); }
 
-void TForm1::ShowTipsAtStartup() { ::ShowTipsAtStartup(this, *m_config, *TipOfTheDayDlg1); }
+void TForm1::ShowTipsAtStartup() {
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, &TForm1::ShowTipsAtStartup);
+        return;
+    }
+    ::ShowTipsAtStartup(this, *m_config, *TipOfTheDayDlg1);
+}

@@ -70,8 +70,11 @@ QPushButton* button(QDialogButtonBox* box, const QString& name, const QString& c
 }
 }  // namespace
 
-TfrmConfig::TfrmConfig(TConfig& config, std::function<void()> connectToDB, QWidget* parent)
-    : QDialog(parent), m_config(config), m_connectToDB(std::move(connectToDB)) {
+TfrmConfig::TfrmConfig(TConfig& config, std::function<void()> connectToDB, QWidget* parent, CopyDatabase copyDatabase)
+    : QDialog(parent),
+      m_config(config),
+      m_connectToDB(std::move(connectToDB)),
+      m_copyDatabase(std::move(copyDatabase)) {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Presenzo Configuration"));
     setModal(true);
@@ -238,6 +241,7 @@ void TfrmConfig::FormCreate() {
         warn(error.message());
     }
     fillControls();
+    m_shown = sharedValuesOfControls();
     applyEnablingRules();
     setFont(m_config.Font);
 }
@@ -334,10 +338,12 @@ void TfrmConfig::OKBtnClick() {
         PageControl1->setCurrentWidget(tsSchedule);
         return;
     }
-    changeDataFolder();
+    // Another data folder has shared settings of its own, loaded on the way there: only what the
+    // user changed here goes over them, and their file is left alone when nothing was.
+    const bool otherFolder = changeDataFolder();
     checkExportFolder();
-    copyControlsToSettings();
-    saveSettings();
+    const bool sharedChanged = copyControlsToSettings(otherFolder);
+    saveSettings(!otherFolder || sharedChanged);
     accept();
 }
 
@@ -384,18 +390,46 @@ bool TfrmConfig::changeDataFolder() {
     if (!QFileInfo(newPath).isDir() || !DatabaseExists(newPath)) {
         const QString question = QStringLiteral("There are no data tables in") + ' ' + newPath + ' ' +
                                  QStringLiteral("Copy data there now?");
-        if (ConfirmMessage(question, mb::MB_YESNO) == mb::IDYES) {
-            QDir().mkpath(newPath);
-            if (!CopyMatchingFiles(m_config.DataPath + QStringLiteral("*.*"), newPath))
-                warn(QStringLiteral("Could not copy every data file to ") + newPath + '.');
-        }
+        if (ConfirmMessage(question, mb::MB_YESNO) == mb::IDYES && !copyDataFiles(newPath))
+            warn(QStringLiteral("Could not copy every data file to ") + newPath + '.');
         if (!DatabaseExists(newPath))
             warn(QStringLiteral("There is no database in ") + newPath +
                  QStringLiteral(". The board will be empty until a database is there."));
     }
     m_config.UseDataPath(newPath);
+    // The folder's own shared settings, also when its database cannot be opened; a problem with
+    // them is told by the connection, which reads them again.
+    try {
+        m_config.LoadOptions();
+    } catch (const AppError&) {
+    }
     if (m_connectToDB) m_connectToDB();
     return true;
+}
+
+// The files of the data folder (not its sub-folders). The database goes through copyDatabase, as
+// one consistent snapshot while other workstations write; its journal is never copied.
+bool TfrmConfig::copyDataFiles(const QString& folder) {
+    if (!QDir().mkpath(folder)) return false;
+    const QString target = withSeparator(folder);
+    const QDir source(m_config.DataPath);
+    bool copied = true;
+    for (const QString& name : source.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const bool database = name.compare(QStringLiteral("presenzo.mdb"), Qt::CaseInsensitive) == 0;
+        if (name.startsWith(QStringLiteral("presenzo.mdb-"), Qt::CaseInsensitive)) continue;
+        if (!database) {
+            copied = CopyOneFile(source.filePath(name), target + name, true) && copied;
+            continue;
+        }
+        try {
+            if (!m_copyDatabase) throw FileError(QStringLiteral("no way to copy the database"));
+            m_copyDatabase(source.filePath(name), target + name);
+        } catch (const AppError& error) {
+            warn(error.message());
+            copied = false;
+        }
+    }
+    return copied;
 }
 
 void TfrmConfig::checkExportFolder() {
@@ -408,25 +442,52 @@ void TfrmConfig::checkExportFolder() {
     PageControl1->setCurrentWidget(tsSchedule);
 }
 
-void TfrmConfig::copyControlsToSettings() {
-    m_config.StartTime = cedtStart->time();
-    m_config.EndTime = cedtEnd->time();
-    m_config.SchedInterval = ExtractInteger(edtInc->text());
-    m_config.MinRowHeight = ExtractInteger(edtMinRowHeight->text());
-    m_config.HTMLSchedulePath = withSeparator(edtHTMLScheduleExportPath->text());
-    m_config.AutoRefresh = chkAutoRefresh->isChecked();
-    m_config.RefreshRate = ExtractInteger(edtRefreshRate->text());
-    m_config.AutoExport = chkAutoExportHTMLSchedule->isChecked();
-    m_config.ExportRate = ExtractInteger(edtExportRate->text());
-    if (!diredtDataPath->text().isEmpty()) m_config.UseDataPath(diredtDataPath->text());
-    m_config.Security = chkEnableSecurity->isChecked();
-    m_config.ShowTips = chkShowTipsAtStartUp->isChecked();
-    m_config.Font = FontDialogFont;
-    m_config.FontColor = FontDialogColor;
+TfrmConfig::SharedValues TfrmConfig::sharedValuesOfControls() const {
+    SharedValues values;
+    values.StartTime = cedtStart->time();
+    values.EndTime = cedtEnd->time();
+    values.SchedInterval = ExtractInteger(edtInc->text());
+    values.MinRowHeight = ExtractInteger(edtMinRowHeight->text());
+    values.HTMLSchedulePath = withSeparator(edtHTMLScheduleExportPath->text());
+    values.AutoRefresh = chkAutoRefresh->isChecked();
+    values.RefreshRate = ExtractInteger(edtRefreshRate->text());
+    values.AutoExport = chkAutoExportHTMLSchedule->isChecked();
+    values.ExportRate = ExtractInteger(edtExportRate->text());
+    values.Security = chkEnableSecurity->isChecked();
+    values.Font = FontDialogFont;
+    values.FontColor = FontDialogColor;
+    return values;
 }
 
-void TfrmConfig::saveSettings() {
-    m_config.SaveOptions();
+// Every shared value, or only those the user changed from what the dialog showed; true when any
+// of them was changed.
+bool TfrmConfig::copyControlsToSettings(bool onlyChanged) {
+    const SharedValues edited = sharedValuesOfControls();
+    bool changed = false;
+    const auto take = [&](auto& field, const auto& shown, const auto& value) {
+        const bool differs = !(shown == value);
+        changed = changed || differs;
+        if (differs || !onlyChanged) field = value;
+    };
+    take(m_config.StartTime, m_shown.StartTime, edited.StartTime);
+    take(m_config.EndTime, m_shown.EndTime, edited.EndTime);
+    take(m_config.SchedInterval, m_shown.SchedInterval, edited.SchedInterval);
+    take(m_config.MinRowHeight, m_shown.MinRowHeight, edited.MinRowHeight);
+    take(m_config.HTMLSchedulePath, m_shown.HTMLSchedulePath, edited.HTMLSchedulePath);
+    take(m_config.AutoRefresh, m_shown.AutoRefresh, edited.AutoRefresh);
+    take(m_config.RefreshRate, m_shown.RefreshRate, edited.RefreshRate);
+    take(m_config.AutoExport, m_shown.AutoExport, edited.AutoExport);
+    take(m_config.ExportRate, m_shown.ExportRate, edited.ExportRate);
+    take(m_config.Security, m_shown.Security, edited.Security);
+    take(m_config.Font, m_shown.Font, edited.Font);
+    take(m_config.FontColor, m_shown.FontColor, edited.FontColor);
+    if (!diredtDataPath->text().isEmpty()) m_config.UseDataPath(diredtDataPath->text());
+    m_config.ShowTips = chkShowTipsAtStartUp->isChecked();
+    return changed;
+}
+
+void TfrmConfig::saveSettings(bool shared) {
+    if (shared) m_config.SaveOptions();
     m_config.SaveMachineOptions();
     m_config.SaveUserOptions();
     for (const SettingsNotice& notice : m_config.TakeNotices())

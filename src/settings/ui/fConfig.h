@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QTime>
 #include <functional>
 
 class FolderEdit;
@@ -21,8 +22,12 @@ class TConfig;
 class TfrmConfig : public QDialog {
     Q_OBJECT
 public:
-    // connectToDB connects to the database of the settings' data folder after OK has changed it.
-    TfrmConfig(TConfig& config, std::function<void()> connectToDB, QWidget* parent = nullptr);
+    // connectToDB connects to the database of the settings' data folder after OK has changed it;
+    // copyDatabase(from, to) makes a consistent copy of a database file another workstation may be
+    // writing (the other data files are copied as they are).
+    using CopyDatabase = std::function<void(const QString& from, const QString& to)>;
+    TfrmConfig(TConfig& config, std::function<void()> connectToDB, QWidget* parent = nullptr,
+               CopyDatabase copyDatabase = {});
     // Closing hides the focused box, which then says its editing finished: the checks of a dialog
     // being destroyed must not run.
     ~TfrmConfig() override;
@@ -77,6 +82,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The shared settings as the controls hold them.
+    struct SharedValues {
+        QTime StartTime, EndTime;
+        int SchedInterval = 0, MinRowHeight = 0, RefreshRate = 0, ExportRate = 0;
+        QString HTMLSchedulePath;
+        bool AutoRefresh = false, AutoExport = false, Security = false;
+        QFont Font;
+        QColor FontColor;
+    };
+
     QWidget* buildSchedulePage();
     QWidget* buildGeneralPage();
     QLineEdit* numberBox(const QString& name, const QString& hint);
@@ -89,10 +104,14 @@ private:
     bool rowHeightAccepted();
     bool changeDataFolder();
     void checkExportFolder();
-    void copyControlsToSettings();
-    void saveSettings();
+    bool copyDataFiles(const QString& folder);
+    SharedValues sharedValuesOfControls() const;
+    bool copyControlsToSettings(bool onlyChanged);
+    void saveSettings(bool shared);
     void warn(const QString& text);
 
     TConfig& m_config;
     std::function<void()> m_connectToDB;
+    CopyDatabase m_copyDatabase;
+    SharedValues m_shown;
 };

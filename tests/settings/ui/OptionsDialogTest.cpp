@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +61,12 @@ protected:
 
     TfrmConfig& dialog() {
         if (!m_dialog) {
-            m_dialog = std::make_unique<TfrmConfig>(*config, [this] { connections << config->DataPath; });
+            m_dialog = std::make_unique<TfrmConfig>(
+                *config, [this] { connections << config->DataPath; }, nullptr,
+                [this](const QString& from, const QString& to) {
+                    databaseCopies << from + " > " + to;
+                    QFile::copy(from, to);
+                });
             m_dialog->show();
             QApplication::setActiveWindow(m_dialog.get());
         }
@@ -86,6 +92,7 @@ protected:
     ScopedPrompts scripted;
     std::unique_ptr<TConfig> config;
     QStringList connections;
+    QStringList databaseCopies;  // the database goes through the copy the window hands in
     QList<int> helpTopics;
 
 private:
@@ -310,8 +317,10 @@ TEST_F(OptionsDialogTest, AFolderHoldingADatabaseIsUsedAtOnceWithoutAQuestion) {
     EXPECT_EQ(config->DataPath, other);
     EXPECT_TRUE(config->ConnectionString.contains(other + "presenzo.mdb"));
     EXPECT_EQ(IniFile(machineFile()).readString("Options", "DataPath", ""), other);
-    // The shared settings now live beside the database in use.
-    EXPECT_EQ(shared("Options", "MinRowHeight", other), "30");
+    // The other folder's shared settings are its own (none: the defaults), and nothing was written
+    // there since no shared setting was changed.
+    EXPECT_EQ(config->MinRowHeight, 24);
+    EXPECT_FALSE(QFileInfo::exists(other + "Presenzo.ini"));
 }
 
 TEST_F(OptionsDialogTest, AnEmptyFolderAnsweredYesGetsEveryFileButNoSubFolder) {
@@ -322,6 +331,7 @@ TEST_F(OptionsDialogTest, AnEmptyFolderAnsweredYesGetsEveryFileButNoSubFolder) {
     scripted->answers.enqueue(mb::IDYES);
     clickOK();
     EXPECT_EQ(messages(), QStringList{"Confirmation|There are no data tables in " + fresh + " Copy data there now?"});
+    EXPECT_EQ(databaseCopies, QStringList{dataFolder() + "presenzo.mdb > " + fresh + "presenzo.mdb"});
     EXPECT_EQ(readBytes(fresh + "presenzo.mdb"), "database");
     EXPECT_TRUE(QFileInfo::exists(fresh + "notes.txt"));
     EXPECT_FALSE(QFileInfo::exists(fresh + "Reports"));
