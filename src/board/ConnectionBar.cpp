@@ -17,10 +17,12 @@ ConnectionBar::ConnectionBar(QWidget* parent) : QFrame(parent) {
     lblConnectionError = new QLabel(this);
     lblConnectionError->setObjectName("lblConnectionError");
     lblConnectionError->setWordWrap(true);
+    lblConnectionError->setTextFormat(Qt::PlainText);
     lblConnectionError->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblConnectionDetail = new QLabel(this);
     lblConnectionDetail->setObjectName("lblConnectionDetail");
     lblConnectionDetail->setWordWrap(true);
+    lblConnectionDetail->setTextFormat(Qt::PlainText);
     lblConnectionDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     btnChooseDataFolder = new QPushButton(tr("Choose &data folder..."), this);
     btnChooseDataFolder->setObjectName("btnChooseDataFolder");

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "util/FormattedText.h"
+
 namespace {
 QMessageBox::Icon iconFor(int flags) {
     switch (flags & mb::IconMask) {
@@ -39,6 +41,7 @@ void installWidgetPrompts() { installDefaultPrompts(makeWidgetPrompts); }
 int WidgetPrompts::messageBox(QWidget* owner, const QString& text, const QString& caption, int flags) {
     QMessageBox box(iconFor(flags), caption, displayText(text), QMessageBox::NoButton, ownerOrActive(owner));
     box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(flags & mb::MB_FORMATTED ? Qt::RichText : Qt::PlainText);
     switch (flags & mb::ButtonMask) {
         case mb::MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
         case mb::MB_YESNOCANCEL:

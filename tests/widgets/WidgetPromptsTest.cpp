@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
+#include "util/FormattedText.h"
 #include "widgets/WidgetPrompts.h"
 
 namespace {
@@ -39,4 +41,26 @@ TEST(WidgetPromptsTest, ShowsTheTextWithItsLineBreaksAndReturnsTheButtonCode) {
     EXPECT_EQ(real.messageBox(nullptr, "Line one\r\nLine two", "Information", mb::MB_ICONINFORMATION), mb::IDOK);
     EXPECT_EQ(seen.text, "Line one\nLine two");
     EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+}
+
+// A value from a file, a database row or a server is shown as it stands: no picture, link or bold
+// comes out of it. Only a text the program marks as its own formatted text is rich text.
+TEST(WidgetPromptsTest, TextsArePlainUnlessTheProgramMarksThemFormatted) {
+    WidgetPrompts real;
+    const QString hostile = "Name <b>Bold</b> <img src=\"file:///etc/x.png\"> <a href=\"http://x\">link</a>";
+    for (const bool formatted : {false, true}) {
+        SCOPED_TRACE(formatted);
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            format = box->textFormat();
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) shown = label->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        real.messageBox(nullptr, hostile, "Warning", mb::MB_ICONWARNING | (formatted ? mb::MB_FORMATTED : 0));
+        EXPECT_EQ(format, formatted ? Qt::RichText : Qt::PlainText);
+        EXPECT_EQ(shown, hostile);
+    }
 }
