@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include <QTimer>
-
 #include "app/PresenzoApplication.h"
 #include "app/fMain.h"
 #include "app/fSplash.h"
@@ -41,12 +39,12 @@ int RunPresenzo(int argc, char** argv) {
     splash.reset();
 
     // The window comes first: a database another workstation holds locked is waited for with the
-    // window up, saying so. With security on, nobody works at the board before logging in; a
-    // log-in cancelled here closes the window and so ends the program (hence inside the event loop).
+    // window up, saying so. With security on nobody is logged in: logging in is the command's job.
+    // The tip of the day comes once the start has said what it had to say.
     form->show();
-    QTimer::singleShot(0, form.get(), [window = form.get()] { window->ShowTipsAtStartup(); });
     QObject::connect(&form->page(), &BoardPage::startFinished, form.get(), [window = form.get()](bool connected) {
-        if (connected) window->LoginAtStart();
+        if (connected) window->SecurityNoticeAtStart();
+        window->ShowTipsAtStartup();
     });
     form->page().startConnecting();
     const int exitCode = PresenzoApplication::exec();

@@ -67,9 +67,10 @@ public:
     // After the Security setting may have changed (options, a new connection): the administrator
     // flag, the commands and the board's rows follow it at once.
     void ApplySecuritySetting();
-    // At start-up, once connected: with security on, nobody works at the board before logging
-    // in. The log-in runs inside the event loop, so that cancelling it ends the program.
-    void LoginAtStart();
+    // At start-up, once connected: with security on, nobody is logged in and the board is
+    // read-only until someone logs in through the command; when no employee is an administrator,
+    // nobody can, and the board's bar says so with the way out.
+    void SecurityNoticeAtStart();
 
     void btnExitClick();
     void actFindEmployeeExecute();
@@ -99,7 +100,8 @@ public:
     void EmailFeedback1Click();
     void CheckforNewVersion1Click();
     void About1Click();
-    // The tip of the day, once the window is first up, unless the user switched it off.
+    // The tip of the day, once the window is first up, unless the user switched it off; it waits
+    // while another dialog is open, so it never opens over one.
     void ShowTipsAtStartup();
     void btnDataManagerClick();
 
@@ -139,6 +141,7 @@ private:
     void applyStyle(const QString& name);
     void selectSavedStyle();
     void showWarning(const QString& text);
+    void recordExit();
     void TrimMemoryTimerTimer();
     void tmrSaveHTMLScheduleTimer();
 

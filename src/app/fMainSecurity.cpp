@@ -4,12 +4,14 @@
 #include "app/fMain.h"
 #include "board/BoardPage.h"
 #include "board/BoardView.h"
+#include "board/ConnectionBar.h"
 #include "data/fDM.h"
 #include "messages/ui/fMessage.h"
 #include "messages/ui/fMessages.h"
 #include "security/SecurityState.h"
 #include "security/ui/SessionCommands.h"
 #include "settings/Config.h"
+#include "util/Errors.h"
 #include "util/Help.h"
 #include "util/Messages.h"
 
@@ -62,7 +64,13 @@ void TForm1::ApplySecuritySetting() {
     grdBoard->viewport()->update();
 }
 
-void TForm1::LoginAtStart() {
+void TForm1::SecurityNoticeAtStart() {
     TDM* dm = dataModule();
-    if (m_config->Security && dm && dm->IsOpen()) QTimer::singleShot(0, this, &TForm1::Login1Click);
+    if (!m_config->Security || !dm || !dm->IsOpen()) return;
+    try {
+        if (AdministratorExists(*dm)) return;
+    } catch (const AppError& error) {
+        return showWarning(error.message());
+    }
+    pnlBoard->pnlConnectionError->showNotice(NoAdministratorAtStartText(m_config->DatabasePath));
 }

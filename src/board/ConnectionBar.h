@@ -18,6 +18,8 @@ public:
     void showReport(const ConnectionReport& report);
     // The start waits for the database: the text alone, no buttons.
     void showWaiting(const QString& text);
+    // A notice about the open database: the text alone, no buttons.
+    void showNotice(const QString& text) { showWaiting(text); }
     QString text() const;
 
     QLabel* lblConnectionError;

@@ -8,6 +8,11 @@ LoginAttempt CheckLogin(TDM& dm, const QString& Name, const QString& Password) {
     SecurityLevels level = slNone;
     bool passwordOK = false;
     if (!CheckPassword(dm, Name, Password, level, passwordOK)) return attempt;
+    // The two rows the program makes itself have no password until one is set: nobody logs in
+    // under their names with an empty one.
+    const bool specialRow = Name.trimmed().compare(QStringLiteral("Administrator"), Qt::CaseInsensitive) == 0 ||
+                            Name.trimmed().compare(QStringLiteral("Manager"), Qt::CaseInsensitive) == 0;
+    if (specialRow && Password.trimmed().isEmpty()) passwordOK = false;
     if (!passwordOK) {
         attempt.outcome = LoginAttempt::WrongPassword;
         return attempt;

@@ -17,7 +17,8 @@ struct LoginAttempt {
 
 // Checks a typed name and password against the employees table. The id of an accepted log-in is
 // that of the employee whose password was checked (the first of that name), found by name, so a
-// name typed without choosing a list entry logs in as that employee too. Throws AppError for a
+// name typed without choosing a list entry logs in as that employee too. The rows "Administrator"
+// and "Manager" never log in with an empty password (WrongPassword). Throws AppError for a
 // stored level outside 0 to 3 and DatabaseError when the store refuses.
 LoginAttempt CheckLogin(TDM& dm, const QString& Name, const QString& Password);
 

@@ -1,5 +1,7 @@
 #include "security/SecurityState.h"
 
+#include <QDir>
+
 #include "data/fDM.h"
 
 bool IsLoggedIn(const TConfig& Config) { return !Config.LoginID.isEmpty(); }
@@ -41,4 +43,14 @@ bool AdministratorExists(TDM& dm) {
     const bool found = !q.Eof();
     q.Close();
     return found;
+}
+
+QString NoAdministratorAtStartText(const QString& DatabasePath) {
+    const QString file = QLatin1Char('"') + QDir::toNativeSeparators(DatabasePath) + QLatin1Char('"');
+    return QStringLiteral(
+               "Security is on, but no employee is an administrator, so nobody can log in to change the "
+               "board or the options. The database tool makes one: presenzo-dbtool add-employee %1 NAME "
+               "--level 3, then presenzo-dbtool set-password %1 NAME (or presenzo-dbtool create-admin "
+               "for a new database).")
+        .arg(file);
 }

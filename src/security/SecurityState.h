@@ -34,3 +34,7 @@ bool AdministratorExists(TDM& dm);
 // The message shown when a log-in is asked for and there is no administrator.
 inline const char* const NoAdministratorMessage =
     "Security cannot be enabled until at least one administrator is assigned.";
+
+// What the board's bar says at start when security is on and no employee is an administrator: why
+// nobody can log in, and the way out through the database tool on that database file.
+QString NoAdministratorAtStartText(const QString& DatabasePath);

@@ -270,32 +270,85 @@ TEST_F(SecurityTest, TheMessageAndPasswordCommandsOpenTheirWindows) {
     EXPECT_EQ(opened, "frmMessages");
 }
 
-TEST_F(SecurityTest, WithSecurityOnTheProgramAsksForALogInAtStartAndCancelEndsIt) {
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "cancel" : "log in");
+// With security on the program starts with nobody logged in and the board read-only: logging in
+// is the command's job, so no dialog opens at start and the window stays.
+TEST_F(SecurityTest, WithSecurityOnTheStartAsksForNoLogInAndTheBoardIsReadOnly) {
+    security(true);
+    startWindow();
+    ModalWatcher any("", [](QWidget* modal) { modal->close(); });
+    form->SecurityNoticeAtStart();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(any.fired());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), "Presenzo");
+    EXPECT_TRUE(form->Config().LoginID.isEmpty());
+    EXPECT_FALSE(form->pnlConnectionError->isVisible());
+    ASSERT_GT(board().rowCount(), 0);
+    for (int r = 0; r < board().rowCount(); ++r)
+        for (int col = 0; col < board().columnCount(); ++col)
+            EXPECT_FALSE(board().flags(board().index(r, col)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+    EXPECT_TRUE(form->action("btnLogin")->isEnabled());
+    EXPECT_FALSE(form->action("btnOptions")->isEnabled());
+}
+
+// Security on and nobody an administrator (the only one was demoted): the window opens as usual and
+// the board's bar says why nobody can log in, with the way out through the database tool.
+TEST_F(SecurityTest, WithSecurityOnAndNoAdministratorTheBarShowsTheWayOut) {
+    sql("UPDATE employees SET security_level=2 WHERE security_level=3");
+    security(true);
+    startWindow();
+    form->SecurityNoticeAtStart();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(form->pnlConnectionError->isVisible());
+    const QString text = form->pnlConnectionError->text();
+    EXPECT_TRUE(text.startsWith("Security is on, but no employee is an administrator")) << text.toStdString();
+    const QString file = "\"" + QDir::toNativeSeparators(dbPath()) + "\"";
+    EXPECT_TRUE(text.contains("presenzo-dbtool add-employee " + file + " NAME --level 3")) << text.toStdString();
+    EXPECT_TRUE(text.contains("presenzo-dbtool set-password " + file + " NAME"));
+    EXPECT_TRUE(text.contains("presenzo-dbtool create-admin"));
+    for (const char* name : {"btnRetry", "btnChooseDataFolder", "btnCreateDatabase"})
+        EXPECT_FALSE(form->pnlConnectionError->findChild<QPushButton*>(name)->isVisible()) << name;
+    EXPECT_EQ(prompts->messageCount(), 0);
+
+    // With an administrator again the next start says nothing.
+    form->setDataModule(nullptr);
+    dm.reset();
+    form.reset();
+    sql("UPDATE employees SET security_level=3 WHERE employee_name='Dan'");
+    startWindow();
+    form->SecurityNoticeAtStart();
+    EXPECT_FALSE(form->pnlConnectionError->isVisible());
+}
+
+// The rows "Administrator" and "Manager" the program makes itself have no password: nobody logs in
+// under their names with an empty one. Once the office sets a password, that password works.
+TEST_F(SecurityTest, TheAdministratorAndManagerRowsRefuseAnEmptyPassword) {
+    for (const char* name : {"Administrator", "Manager", "administrator"}) {
+        SCOPED_TRACE(name);
         security(true);
         startWindow();
-        ModalWatcher login("frmLogin", [&](QWidget* modal) {
-            auto* dialog = static_cast<TfrmLogin*>(modal);
-            if (cancel)
-                QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
-            else
-                enter(dialog, "Cat", "cat-pw");
+        prompts->expectMessages(1);
+        withLoginDialog([&](TfrmLogin* dialog) {
+            enter(dialog, name, "");
+            EXPECT_TRUE(dialog->isVisible());
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
         });
-        form->LoginAtStart();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return login.fired(); }, 5000));
-        EXPECT_EQ(form->isVisible(), !cancel);
-        EXPECT_EQ(form->windowTitle(), cancel ? "Presenzo" : "Presenzo - Cat");
+        EXPECT_EQ(prompts->messages(), QStringList{"Warning|Password incorrect."});
+        EXPECT_TRUE(form->Config().LoginID.isEmpty());
+        EXPECT_NE(form->windowTitle(), "Presenzo - Administrator");
         form->setDataModule(nullptr);
         dm.reset();
         form.reset();
+        prompts->shown.clear();
     }
-
-    security(false);
+    sql("UPDATE employees SET password=? WHERE employee_name='Manager'", {HashPassword("floor-pw")});
     startWindow();
-    ModalWatcher none("", [](QWidget* modal) { modal->close(); });
-    form->LoginAtStart();
-    QCoreApplication::processEvents();  // a log-in would open (and be closed) here
-    EXPECT_FALSE(none.fired());
-    EXPECT_TRUE(form->isVisible());
+    withLoginDialog([&](TfrmLogin* dialog) { enter(dialog, "Manager", "floor-pw"); });
+    EXPECT_FALSE(form->Config().LoginID.isEmpty());
+    EXPECT_EQ(form->windowTitle(), "Presenzo - Manager");
+    // An ordinary employee keeps the office's choice of an empty password.
+    sql("UPDATE employees SET password='' WHERE employee_name='Ann'");
+    clickCommand("btnLogin");  // log out
+    withLoginDialog([&](TfrmLogin* dialog) { enter(dialog, "Ann", ""); });
+    EXPECT_EQ(form->windowTitle(), "Presenzo - Ann");
 }
