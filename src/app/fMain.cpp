@@ -14,6 +14,8 @@
 #include "board/BoardView.h"
 #include "board/ChangeWatcher.h"
 #include "board/ConnectionBar.h"
+#include "data/DataFns.h"
+#include "data/Store.h"
 #include "data/fDM.h"
 #include "reports/ReportMail.h"
 #include "security/SecurityState.h"
@@ -41,7 +43,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     buildSecurityCommands();
     connectOptionsAndHelp();
     FormCreate();
-    tmrSaveHTMLSchedule->start();
     TrimMemoryTimer->start();
 }
 
@@ -87,7 +88,25 @@ void TForm1::closeEvent(QCloseEvent* event) {
     Timer1->stop();
     pnlBoard->watcher->stop();
     TrimMemoryTimer->stop();
+    recordExit();
     QMainWindow::closeEvent(event);
+}
+
+// The exit record is written while the window is still up, waiting for another workstation's lock
+// only as long as a save at the window does, and a failure is said there, once. The connection
+// closes with it, so nothing is left to write (or wait for) after the window has gone.
+void TForm1::recordExit() {
+    TDM* dm = dataModule();
+    if (!dm || !dm->IsOpen()) return;
+    if (!dm->ReadOnly) {
+        try {
+            const TStore::WaitLimit wait(dm->Store(), TStore::InteractiveWaitMs);
+            RecordUserOut(*dm);
+        } catch (const AppError& error) {
+            showWarning(QStringLiteral("Your leaving could not be recorded in the database: ") + error.message());
+        }
+    }
+    dm->CloseConnection();
 }
 
 // Where the window opens before any placement was saved: most of the screen, centred.

@@ -13,6 +13,7 @@
 
 namespace {
 const QColor FinderYellow(Qt::yellow);
+const QColor ChangedElsewhereBlue(0xcf, 0xe4, 0xff);
 
 // The locale's long time format without a time-zone name.
 QString longTimeFormat() {
@@ -39,6 +40,7 @@ void BoardModel::setLayout(const SlotLayout& layout, bool twentyFourHour) {
 }
 
 void BoardModel::setRows(QList<BoardRow> rows) {
+    noteChangesFromElsewhere(rows);
     beginResetModel();
     m_rows = std::move(rows);
     m_highlighted = -1;
@@ -46,6 +48,7 @@ void BoardModel::setRows(QList<BoardRow> rows) {
 }
 
 bool BoardModel::refreshRows(QList<BoardRow> rows) {
+    noteChangesFromElsewhere(rows);
     const bool sameRecords = rows.size() == m_rows.size() &&
                              std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
                                         [](const auto& a, const auto& b) { return a.RecordId == b.RecordId; });
@@ -62,6 +65,35 @@ bool BoardModel::refreshRows(QList<BoardRow> rows) {
         emit dataChanged(index(r, 0), index(r, columnCount() - 1));
     }
     return true;
+}
+
+// Rows of records already shown whose content the database now holds differently.
+void BoardModel::noteChangesFromElsewhere(const QList<BoardRow>& fresh) {
+    QHash<qint64, const BoardRow*> shown;
+    for (const BoardRow& row : m_rows) shown.insert(row.RecordId, &row);
+    const QDateTime now = platform::Now();
+    for (const BoardRow& row : fresh) {
+        const BoardRow* before = shown.value(row.RecordId);
+        if (before && !(*before == row)) m_changedElsewhereAt.insert(row.RecordId, now);
+    }
+}
+
+bool BoardModel::changedJustNow(int r) const {
+    const auto at = m_changedElsewhereAt.constFind(m_rows[r].RecordId);
+    if (at == m_changedElsewhereAt.cend()) return false;
+    const qint64 since = at->msecsTo(platform::Now());
+    return since >= 0 && since < SettleMs;
+}
+
+bool BoardModel::isMarkedChanged(int r) const {
+    return r >= 0 && r < m_rows.size() && m_markedChanged.contains(m_rows[r].RecordId);
+}
+
+void BoardModel::clearChangedMarks() {
+    if (m_markedChanged.isEmpty()) return;
+    m_markedChanged.clear();
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 void BoardModel::setHighlightedRow(int r) {
@@ -104,7 +136,10 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const {
     const BoardRow& row = m_rows[index.row()];
     const int col = index.column();
 
-    if (role == Qt::BackgroundRole) return index.row() == m_highlighted ? QVariant(QBrush(FinderYellow)) : QVariant();
+    if (role == Qt::BackgroundRole) {
+        if (index.row() == m_highlighted) return QBrush(FinderYellow);
+        return m_markedChanged.contains(row.RecordId) ? QVariant(QBrush(ChangedElsewhereBlue)) : QVariant();
+    }
     if (role == Qt::CheckStateRole) {
         if (col == 1) return row.In ? Qt::Checked : Qt::Unchecked;
         if (col == 2) return row.In ? Qt::Unchecked : Qt::Checked;
@@ -144,12 +179,22 @@ bool BoardModel::setData(const QModelIndex& index, const QVariant& value, int ro
     const int r = index.row();
     const int col = index.column();
     if (role == Qt::CheckStateRole && isTickCol(col)) {
+        if (changedJustNow(r)) {
+            m_markedChanged.insert(m_rows[r].RecordId);
+            emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1));
+            emit clickIgnored(r);
+            return false;
+        }
+        m_beforeEdit = m_rows[r];
         const bool ticked = value.value<Qt::CheckState>() == Qt::Checked;
         if (col == 1) return toggleIn(r, ticked);
         if (col == 2) return toggleOut(r, ticked);
         return toggleSlot(r, col, ticked);
     }
-    if (role == Qt::EditRole && !isTickCol(col)) return editText(r, col, value);
+    if (role == Qt::EditRole && !isTickCol(col)) {
+        m_beforeEdit = m_rows[r];
+        return editText(r, col, value);
+    }
     return false;
 }
 

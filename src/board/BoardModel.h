@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include "board/BoardRow.h"
@@ -29,6 +32,14 @@ public:
     // selection and the finder's mark stay); otherwise the rows are replaced and the finder's mark
     // follows its record. Returns whether the rows changed in place.
     bool refreshRows(QList<BoardRow> rows);
+    // A click on a tick box of a row that changed from elsewhere (a reload found it different) less
+    // than this long before is ignored: the person acts on what they saw. The row is marked instead.
+    static constexpr int SettleMs = 1000;
+    // Whether the row is marked as just changed from elsewhere (a click on it was ignored).
+    bool isMarkedChanged(int r) const;
+    void clearChangedMarks();
+    // The row as it stood before the user's last edit (which rowEdited announced).
+    const BoardRow& rowBeforeEdit() const { return m_beforeEdit; }
     const QList<BoardRow>& rows() const { return m_rows; }
     const BoardRow& row(int r) const { return m_rows.at(r); }
 
@@ -63,6 +74,8 @@ signals:
     void rowEdited(int r);
     // A change the model refused, with the text to show as a warning.
     void editRefused(const QString& message);
+    // A click was ignored because the row had just changed from elsewhere; the row is marked.
+    void clickIgnored(int r);
 
 private:
     bool toggleIn(int r, bool ticked);
@@ -72,6 +85,8 @@ private:
     void markDeparture(BoardRow& row) const;
     void emitRowChanged(int r);
     bool isTickCol(int col) const { return col >= 1 && col < m_layout.TimeLeftCol(); }
+    void noteChangesFromElsewhere(const QList<BoardRow>& fresh);
+    bool changedJustNow(int r) const;
 
     const TConfig& m_config;
     SlotLayout m_layout;
@@ -79,4 +94,7 @@ private:
     QList<BoardRow> m_rows;
     int m_highlighted = -1;
     bool m_readOnly = false;
+    QHash<qint64, QDateTime> m_changedElsewhereAt;  // by record id
+    QSet<qint64> m_markedChanged;
+    BoardRow m_beforeEdit;
 };

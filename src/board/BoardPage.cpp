@@ -92,6 +92,8 @@ BoardPage::BoardPage(TConfig& config, QWidget* parent) : QWidget(parent), m_conf
 
     connect(board, &BoardModel::rowEdited, this, &BoardPage::SaveRowStatus);
     connect(board, &BoardModel::editRefused, this, &BoardPage::showWarning);
+    connect(board, &BoardModel::clickIgnored, this,
+            [this] { QTimer::singleShot(1500, board, &BoardModel::clearChangedMarks); });
     connect(cboEmployee, &QComboBox::editTextChanged, this, &BoardPage::cboEmployeeChange);
     connect(pnlConnectionError->btnChooseDataFolder, &QPushButton::clicked, this, &BoardPage::btnChooseDataFolderClick);
     connect(pnlConnectionError->btnCreateDatabase, &QPushButton::clicked, this, &BoardPage::btnCreateDatabaseClick);
@@ -111,6 +113,16 @@ void BoardPage::setDataModule(TDM* dm) {
     if (!dm) return;
     connect(dm, &TDM::Connected, this, &BoardPage::hideConnectionError);
     connect(dm, &TDM::Warning, this, &BoardPage::showWarning);
+}
+
+// The rows came from a connection that is gone: none of them may be shown as current or changed.
+void BoardPage::clearBoard() {
+    m_loadedFromDatabase = false;
+    board->setRows({});
+    iLastSelRow = -1;
+    cboEmployee->blockSignals(true);
+    cboEmployee->clear();
+    cboEmployee->blockSignals(false);
 }
 
 void BoardPage::applyStartLayout() {
@@ -140,6 +152,7 @@ void BoardPage::showConnectionError(const QString& text) { pnlConnectionError->s
 
 void BoardPage::showConnectionFailure() {
     if (!m_dm) return;
+    if (!m_dm->IsOpen()) clearBoard();
     pnlConnectionError->showReport(DescribeConnectionProblem(m_config, m_dm->Problem, m_dm->ErrorDetail));
 }
 
@@ -244,6 +257,7 @@ bool BoardPage::reloadBoard(Reload kind) {
         const bool timed = kind != Reload::ByUser;
         if (kind != Reload::Quietly && (!timed || !m_timedReloadFailed)) showWarning(error.message());
         if (timed) m_timedReloadFailed = true;
+        m_loadedFromDatabase = false;
         return false;
     }
     if (kind == Reload::ByChange || kind == Reload::Quietly) {
@@ -257,6 +271,7 @@ bool BoardPage::reloadBoard(Reload kind) {
     grdBoard->setUpdatesEnabled(true);
     LoadingGrid = false;
     m_timedReloadFailed = false;
+    m_loadedFromDatabase = true;
     watcher->setSeen(version);
     return true;
 }
@@ -317,6 +332,8 @@ QString BoardPage::scheduleTable() const {
 }
 
 void BoardPage::tmrSaveHTMLScheduleTimer() {
+    // A board that was not read from the open database would replace a good page with an empty one.
+    if (!m_config.AutoExport || !m_dm || !m_dm->IsOpen() || !m_loadedFromDatabase) return;
     const QString warning = m_exporter.run({m_config.HTMLSchedulePath, m_config.DataPath, m_config.RefreshRate},
                                            [this] { return scheduleTable(); });
     if (!warning.isEmpty()) showWarning(warning);
@@ -374,7 +391,13 @@ void BoardPage::SaveRowStatus(int r) {
         struct RestoreCursor {
             ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
         } restore;
-        ::SaveRowStatus(*m_dm, board->row(r), m_view, board->layout());
+        const BoardRow& before = board->rowBeforeEdit();
+        const bool shownIn = before.RecordId == board->row(r).RecordId && before.In;
+        ::SaveRowStatus(*m_dm, board->row(r), m_view, board->layout(), shownIn);
+    } catch (const AlreadyOutError& error) {
+        // The other workstation's departure stands: the row shows it while the message says so.
+        QTimer::singleShot(0, this, [this] { reloadBoard(Reload::Quietly); });
+        showWarning(error.message());
     } catch (const RowGoneError& error) {
         // Deleted on another workstation: the board shows what the database holds now.
         showWarning(error.message());

@@ -124,6 +124,7 @@ private:
     void showWarning(const QString& text);
     void offerToSavePage(const QString& page);
     void connectAgain();
+    void clearBoard();
 
     TConfig& m_config;
     StartConnection* m_starting = nullptr;
@@ -133,6 +134,7 @@ private:
     bool m_reloading = false;
     bool m_timedReloadFailed = false;
     bool m_mouseHeld = false;
+    bool m_loadedFromDatabase = false;
     ScheduleExporter m_exporter;
     QFont m_layoutFont;  // the font the column widths were last fitted to
 };

@@ -1,5 +1,6 @@
 #include "board/BoardStore.h"
 
+#include <QLocale>
 #include <QObject>
 
 #include "data/DataFns.h"
@@ -27,6 +28,12 @@ struct CloseOnExit {
 }  // namespace
 
 RowGoneError::RowGoneError() : AppError(QObject::tr("This entry no longer exists")) {}
+
+AlreadyOutError::AlreadyOutError(const QString& name, const QTime& timeLeft)
+    : AppError(timeLeft.isValid() ? QObject::tr("%1 was already Out (left at %2, checked out on another workstation).")
+                                        .arg(name, QLocale().toString(timeLeft, QLocale::ShortFormat))
+                                  : QObject::tr("%1 was already Out (checked out on another workstation).").arg(name)) {
+}
 
 namespace {
 QList<BoardRow> readBoardRows(TQuery& q, BoardKind kind, const SlotLayout& layout, qsizetype expectedRows) {
@@ -69,7 +76,7 @@ QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout,
     }
 }
 
-QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout) {
+QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout, bool shownIn) {
     if (row.RecordId <= 0) throw AppError(QObject::tr("This row has no record to save to."));
     const bool goingOut = !row.In;
     const QTime timeBack = layout.IsSlotCol(row.SlotCol) ? layout.SlotTime(row.SlotCol) : QTime(0, 0);
@@ -85,15 +92,19 @@ QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayo
     try {
         dm.Store().RunWrite([&] {
             q.Close();
-            q.SetSQL(QStringLiteral("SELECT checked_in FROM %1 WHERE id=:Id").arg(table));
+            q.SetSQL(QStringLiteral("SELECT checked_in,time_left FROM %1 WHERE id=:Id").arg(table));
             q.SetParam("Id", row.RecordId);
             bool storedIn = false;
+            double storedTimeLeft = 0;
             {
                 CloseOnExit closer{q};
                 q.Open();
                 if (q.Eof()) throw RowGoneError();
                 storedIn = q.AsInteger(0) == 1;
+                storedTimeLeft = q.AsFloat(1);
             }
+            if (goingOut && shownIn && !storedIn)
+                throw AlreadyOutError(row.Name, storedTimeLeft > 0 ? DaysToTime(storedTimeLeft) : QTime());
 
             timeLeft = QTime();
             if (goingOut) {

@@ -15,6 +15,13 @@ public:
     RowGoneError();
 };
 
+// The board still showed the person In, but another workstation had checked them out already:
+// nothing was written, and the leaving time the database holds stands.
+class AlreadyOutError : public AppError {
+public:
+    AlreadyOutError(const QString& name, const QTime& timeLeft);
+};
+
 // Reads every row of the board's view from the database in the store's order, through qry1.
 // expectedRows sizes the list up front (the previous load's count is a good guess).
 // The read waits for other workstations' locks only a few seconds, then throws StoreBusyError with
@@ -28,5 +35,6 @@ QList<BoardRow> LoadBoardRows(TDM& dm, BoardKind kind, const SlotLayout& layout,
 // Returns the time of leaving written (null for In rows).
 // A save waits for other workstations' locks only a few seconds, then throws StoreBusyError with
 // DatabaseBusyText(). Throws RowGoneError when the row no longer exists, DatabaseError, and
-// AppError for a row without an id.
-QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout);
+// AppError for a row without an id. shownIn says the board showed the row In before the user's
+// change: going Out then when the database already holds the row as Out throws AlreadyOutError.
+QTime SaveRowStatus(TDM& dm, const BoardRow& row, BoardKind kind, const SlotLayout& layout, bool shownIn = false);

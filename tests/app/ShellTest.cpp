@@ -155,8 +155,8 @@ TEST(MainWindowTest, CreationSetsUpTheTimersAndTheCloseHandlerStopsThem) {
     ScopedPrompts prompts;
     TForm1 form;
     EXPECT_FALSE(form.Timer1->isActive());
-    EXPECT_TRUE(form.tmrSaveHTMLSchedule->isActive());
-    EXPECT_EQ(form.tmrSaveHTMLSchedule->interval(), 1000);
+    // The schedule page waits for a board read from the database and for AutoExport.
+    EXPECT_FALSE(form.tmrSaveHTMLSchedule->isActive());
     EXPECT_TRUE(form.TrimMemoryTimer->isActive());
     EXPECT_EQ(form.TrimMemoryTimer->interval(), 60000);
     EXPECT_FALSE(form.bChanged);

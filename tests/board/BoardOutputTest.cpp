@@ -116,7 +116,7 @@ TEST_F(BoardOutputTest, TheTimerWritesTheSchedulePageFromTheShippedTemplate) {
 }
 
 TEST_F(BoardOutputTest, AnExportFolderThatCannotBeWrittenIsOneWarning) {
-    shared({{"Options", "HTMLSchedulePath", services.root() + "/no/such/folder/"}});
+    shared({{"Options", "HTMLSchedulePath", services.root() + "/no/such/folder/"}, {"Options", "AutoExport", "1"}});
     useShippedTemplates();
     start();
     prompts->expectMessages(1);

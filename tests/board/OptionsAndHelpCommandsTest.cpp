@@ -162,3 +162,68 @@ TEST_F(OptionsAndHelpCommandsTest, TipsShowAtStartUpAndTheMenuSavesTheChoiceForT
     EXPECT_TRUE(form->Config().ShowTips);
     EXPECT_EQ(IniFile(form->Config().UserIniFile).readString("Defaults", "ShowTips", ""), "1");
 }
+
+// Another data folder has shared settings of its own: choosing it in the options shows them (its
+// security switch, times and row height) and writes nothing into its file, unless the user changed
+// a shared setting in the dialog, and then only that one.
+TEST_F(OptionsAndHelpCommandsTest, AnotherDataFolderKeepsItsOwnSharedSettings) {
+    addEmployee("Ada", true);
+    shared({{"Options", "Security", "0"}, {"Options", "MinRowHeight", "30"}});
+    start();
+    for (const bool changeInterval : {false, true}) {
+        SCOPED_TRACE(changeInterval ? "interval changed" : "nothing changed");
+        const QString other = services.root() + (changeInterval ? "/second/" : "/first/");
+        QDir().mkpath(other);
+        CreateDatabaseFile(other + "presenzo.mdb");
+        writeIni(other + "Presenzo.ini",
+                 "[Options]\nSecurity=1\nMinRowHeight=44\nAutoRefresh=0\n[Scheduler]\nStartTime=07:00:00\n"
+                 "EndTime=19:00:00\nInterval=30\n");
+        const QByteArray before = readBytes(other + "Presenzo.ini");
+        form->Config().Security = false;  // as it stood in the first folder
+        form->ApplySecuritySetting();
+        whenModalShows<TfrmConfig>([&](TfrmConfig& d) {
+            d.diredtDataPath->setText(other);
+            if (changeInterval) setText(d, "edtInc", "15");
+            QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+        });
+        form->action("btnOptions")->trigger();
+        EXPECT_EQ(form->Config().DataPath, other);
+        EXPECT_TRUE(form->Config().Security);
+        EXPECT_EQ(form->Config().MinRowHeight, 44);
+        EXPECT_EQ(form->Config().StartTime, QTime(7, 0));
+        EXPECT_EQ(form->Config().SchedInterval, changeInterval ? 15 : 30);
+        EXPECT_FALSE(form->action("btnOptions")->isEnabled());
+        if (!changeInterval) {
+            EXPECT_EQ(readBytes(other + "Presenzo.ini"), before);
+        } else {
+            const IniFile written(other + "Presenzo.ini");
+            EXPECT_EQ(written.readString("Scheduler", "Interval", ""), "15");
+            EXPECT_EQ(written.readString("Options", "Security", ""), "1");
+            EXPECT_EQ(written.readString("Options", "MinRowHeight", ""), "44");
+            EXPECT_EQ(written.readString("Scheduler", "StartTime", ""), "07:00:00");
+        }
+        EXPECT_EQ(IniFile(dataFolder() + "Presenzo.ini").readString("Options", "Security", ""), "0");
+    }
+}
+
+// "Copy data there now?" copies the database through SQLite's online backup (one consistent snapshot
+// while other workstations write), and the other files of the folder as they are.
+TEST_F(OptionsAndHelpCommandsTest, CopyingTheDataFilesTakesAConsistentCopyOfTheDatabase) {
+    addEmployee("Ada", true);
+    start();
+    writeBytes(dataFolder() + "notes.txt", "notes");
+    const QString fresh = services.root() + "/fresh/";
+    prompts->answer(mb::IDYES);
+    whenModalShows<TfrmConfig>([&](TfrmConfig& d) {
+        d.diredtDataPath->setText(fresh);
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    form->action("btnOptions")->trigger();
+    EXPECT_EQ(prompts->messageCount(), 1);
+    EXPECT_EQ(readBytes(fresh + "notes.txt"), "notes");
+    EXPECT_EQ(RawDb(fresh + "presenzo.mdb").value("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(RawDb(fresh + "presenzo.mdb").value("SELECT employee_name FROM employees WHERE checked_in=1").toString(),
+              "Ada");
+    EXPECT_EQ(form->Config().DataPath, fresh);
+    EXPECT_GE(rowOf("Ada"), 0);
+}
