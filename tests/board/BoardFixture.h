@@ -43,7 +43,8 @@ protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         CreateDatabaseFile(dbPath());
-        shared({{"Scheduler", "StartTime", "08:00:00"},
+        shared({{"Options", "Security", "0"},
+                {"Scheduler", "StartTime", "08:00:00"},
                 {"Scheduler", "EndTime", "17:00:00"},
                 {"Scheduler", "Interval", "60"}});
     }

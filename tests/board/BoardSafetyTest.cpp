@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QTimer>
 
@@ -169,7 +171,7 @@ TEST_F(BoardSafetyTest, AnExitRecordThatCannotBeWrittenIsSaidOnceAtClose) {
     ASSERT_EQ(prompts->messageCount(), 1);
     EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
     EXPECT_TRUE(prompts->lastMessage()->text.startsWith("Your leaving could not be recorded in the database: "))
-        << prompts->lastMessage()->text;
+        << prompts->lastMessage()->text.toStdString();
     form->setDataModule(nullptr);
     dm.reset();
     EXPECT_EQ(prompts->messageCount(), 1);
