@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "app/fMain.h"
-#include "data/Administration.h"
+#include "data/Backup.h"
 #include "data/fDM.h"
 #include "help/ui/HelpCommands.h"
 #include "help/ui/TipOfTheDay.h"
@@ -68,7 +68,7 @@ void TForm1::btnOptionsClick() {
         [this] {
             if (TDM* dm = dataModule(); dm && !dm->ConnectToDB()) showConnectionFailure();
         },
-        this, BackupDatabaseFile);
+        this, [](const QString& from, const QString& to) { CopyDatabaseInOneRead(from, to); });
     if (dialog.exec() != QDialog::Accepted) return;
     RefreshControls();
     ApplySecuritySetting();
