@@ -89,6 +89,11 @@ bool BoardModel::isMarkedChanged(int r) const {
     return r >= 0 && r < m_rows.size() && m_markedChanged.contains(m_rows[r].RecordId);
 }
 
+void BoardModel::forgetChangesFromElsewhere() {
+    m_changedElsewhereAt.clear();
+    clearChangedMarks();
+}
+
 void BoardModel::clearChangedMarks() {
     if (m_markedChanged.isEmpty()) return;
     m_markedChanged.clear();

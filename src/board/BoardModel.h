@@ -38,6 +38,8 @@ public:
     // Whether the row is marked as just changed from elsewhere (a click on it was ignored).
     bool isMarkedChanged(int r) const;
     void clearChangedMarks();
+    // Another view's rows share no identity with these: what changed before means nothing now.
+    void forgetChangesFromElsewhere();
     // The row as it stood before the user's last edit (which rowEdited announced).
     const BoardRow& rowBeforeEdit() const { return m_beforeEdit; }
     const QList<BoardRow>& rows() const { return m_rows; }

@@ -410,8 +410,10 @@ void BoardPage::SaveRowStatus(int r) {
 }
 
 void BoardPage::showView(BoardKind view) {
+    const bool otherView = view != m_view;
     m_view = view;
     LoadBoard();
+    if (otherView) board->forgetChangesFromElsewhere();
 }
 
 void BoardPage::cboEmployeeChange(const QString& text) {

@@ -17,7 +17,7 @@ QString HoursPageText(const QString& templateText, const QString& date, const st
     return ReplaceFirst(page, QStringLiteral("%HoursWorkedData%"), rows());
 }
 
-QString WriteHoursWorkedPage(TDM& dm, const QString& dataFolder) {
+PageTemplate HoursWorkedPage(TDM& dm, const QString& dataFolder) {
     const QString templateFile = dataFolder + QLatin1String(HoursWorkedTemplateName);
     if (!QFileInfo(templateFile).isFile())
         throw MissingTemplateError(
@@ -25,11 +25,17 @@ QString WriteHoursWorkedPage(TDM& dm, const QString& dataFolder) {
                         "software to view this report."));
     const PageTemplate pageTemplate = ReadPageTemplate(templateFile);
     const QString today = platform::Now().date().toString(TConfig::ShortDateFormat());
-    const QString page = HoursPageText(pageTemplate.text, today, [&dm] { return GetHoursWorked(dm); });
+    return {HoursPageText(pageTemplate.text, today, [&dm] { return GetHoursWorked(dm); }), pageTemplate.encoding};
+}
 
+QString WriteHoursPageFile(const PageTemplate& page) {
     const QFileInfo temporary(MakeReportTempFileName(1));
     const QString fileName =
         temporary.path() + QLatin1Char('/') + temporary.completeBaseName() + QStringLiteral(".html");
-    WritePageAtomically(fileName, page, pageTemplate.encoding);
+    WritePageAtomically(fileName, page.text, page.encoding);
     return fileName;
+}
+
+QString WriteHoursWorkedPage(TDM& dm, const QString& dataFolder) {
+    return WriteHoursPageFile(HoursWorkedPage(dm, dataFolder));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "board/HtmlPages.h"
 #include "util/Errors.h"
 
 class TDM;
@@ -25,3 +26,8 @@ QString HoursPageText(const QString& templateText, const QString& date, const st
 // with the text the user sees when there is no template, and AppError for what cannot be read or
 // written.
 QString WriteHoursWorkedPage(TDM& dm, const QString& dataFolder);
+
+// The two steps of WriteHoursWorkedPage: the page with today's hours, and writing it to the
+// temporary hours page (whose name it returns).
+PageTemplate HoursWorkedPage(TDM& dm, const QString& dataFolder);
+QString WriteHoursPageFile(const PageTemplate& page);

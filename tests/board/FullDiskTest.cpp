@@ -84,6 +84,8 @@ TEST_F(FullDiskTest, EveryKindOfFileFailsByNameAndKeepsItsOldCopy) {
     QueryTableModel employees(dm->Store());
     employees.SetTable("employees");
     ScheduleExporter exporter;
+    // The hours are read while there is room: the database's own work on a full disk is not the point.
+    const PageTemplate hoursPage = HoursWorkedPage(*dm, config->DataPath);
     const struct {
         const char* kind;
         QString file;
@@ -97,7 +99,7 @@ TEST_F(FullDiskTest, EveryKindOfFileFailsByNameAndKeepsItsOldCopy) {
              return exporter.run({config->HTMLSchedulePath, config->DataPath, 60},
                                  [] { return QString("<table><tr><td>Ada</td></tr></table>"); });
          }},
-        {"hours page", hoursPageFile(), [&] { return thrownBy([&] { WriteHoursWorkedPage(*dm, config->DataPath); }); }},
+        {"hours page", hoursPageFile(), [&] { return thrownBy([&] { WriteHoursPageFile(hoursPage); }); }},
         {"CSV export", on("export/employees.csv"),
          [&] { return thrownBy([&] { ExportDataSetToCSV(on("export/employees.csv"), employees); }); }},
         {"SQL export", on("export/employees.sql"),
