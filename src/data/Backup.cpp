@@ -64,8 +64,9 @@ void takeReadLock(SqliteFile& source, const QString& path, const BackupProgress&
     }
 }
 
-// Copies every page of Path into the new file Target while holding one read transaction on Path.
-void copyPages(const QString& path, const QString& target, const BackupProgress& progress) {
+// Copies every page of Path into the new file Target while holding one read transaction on Path;
+// a failure names Asked, the file the user asked for.
+void copyPages(const QString& path, const QString& target, const QString& asked, const BackupProgress& progress) {
     if (!QFileInfo(path).isFile()) throw FileError(QStringLiteral("There is no database file %1.").arg(path));
     SqliteFile source(path, SQLITE_OPEN_READONLY, 0);
     takeReadLock(source, path, progress);
@@ -85,7 +86,8 @@ void copyPages(const QString& path, const QString& target, const BackupProgress&
     sqlite3_backup_finish(backup);
     if (cancelled || (rc == SQLITE_DONE && !goOn(progress, 100))) throw BackupCancelled();
     if (rc != SQLITE_DONE)
-        throw DatabaseError(QStringLiteral("Could not copy %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw DatabaseError(QStringLiteral("Could not copy %1 to %2: %3")
+                                .arg(path, asked, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void packIntoZip(const QString& zipPath, const QString& entryName, const QString& sourceFile,
@@ -150,7 +152,7 @@ void CopyDatabaseInOneRead(const QString& Path, const QString& Target, const Bac
     const QString partial = partialName(Target);
     withPartials({partial, partial + QStringLiteral("-journal")}, [&] {
         QFile::remove(partial);
-        copyPages(Path, partial, Progress);
+        copyPages(Path, partial, Target, Progress);
         moveIntoPlace(partial, Target);
     });
 }
@@ -170,7 +172,7 @@ QString BackupDatabase(const QString& DatabasePath, const QString& Folder, const
     withPartials({copy, copy + QStringLiteral("-journal"), partial}, [&] {
         QFile::remove(copy);
         QFile::remove(partial);
-        copyPages(DatabasePath, copy, part(Progress, 0, 50));
+        copyPages(DatabasePath, copy, target, part(Progress, 0, 50));
         packIntoZip(partial, QFileInfo(DatabasePath).fileName(), copy, part(Progress, 50, 100));
         moveIntoPlace(partial, target);
     });

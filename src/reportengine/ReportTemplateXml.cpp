@@ -787,10 +787,17 @@ QByteArray ReportTemplate::toXml() const {
 // Templates live in a folder every workstation reads: the new text goes to a temporary file beside
 // the old one and replaces it only once it is wholly written.
 void ReportTemplate::saveToFile(const QString& path) const {
+    // The buffer is flushed and checked before the commit: a failed flush must not put a short file
+    // in the old one's place.
     QSaveFile file(path);
     const QByteArray xml = toXml();
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
-        throw ReportError(QStringLiteral("Cannot write the report template \"%1\": %2").arg(path, file.errorString()));
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size() && file.flush() &&
+                         file.error() == QFileDevice::NoError;
+    if (!written || !file.commit()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw ReportError(QStringLiteral("Cannot write the report template \"%1\": %2").arg(path, why));
+    }
 }
 
 }  // namespace reportengine

@@ -11,10 +11,13 @@
 #include "TestServices.h"
 #include "board/HoursPage.h"
 #include "board/HtmlSchedule.h"
+#include "data/Backup.h"
 #include "data/QueryTableModel.h"
 #include "data/Schema.h"
 #include "data/fDM.h"
 #include "datamanager/SqlFiles.h"
+#include "reportengine/ReportError.h"
+#include "reportengine/ReportTemplate.h"
 #include "settings/Config.h"
 #include "util/Errors.h"
 #include "util/Files.h"
@@ -70,6 +73,8 @@ protected:
             return {};
         } catch (const AppError& error) {
             return error.message();
+        } catch (const reportengine::ReportError& error) {
+            return error.message();
         }
     }
 
@@ -86,6 +91,9 @@ TEST_F(FullDiskTest, EveryKindOfFileFailsByNameAndKeepsItsOldCopy) {
     ScheduleExporter exporter;
     // The hours are read while there is room: the database's own work on a full disk is not the point.
     const PageTemplate hoursPage = HoursWorkedPage(*dm, config->DataPath);
+    QDir().mkpath(on("data/Reports"));
+    reportengine::ReportTemplate report;
+    report.setVariable("SQL", "SELECT * FROM time_audit");
     const struct {
         const char* kind;
         QString file;
@@ -104,6 +112,8 @@ TEST_F(FullDiskTest, EveryKindOfFileFailsByNameAndKeepsItsOldCopy) {
          [&] { return thrownBy([&] { ExportDataSetToCSV(on("export/employees.csv"), employees); }); }},
         {"SQL export", on("export/employees.sql"),
          [&] { return thrownBy([&] { ExportDataSetToSQL(on("export/employees.sql"), employees, "employees"); }); }},
+        {"report template", on("data/Reports/Hours.fr3"),
+         [&] { return thrownBy([&] { report.saveToFile(on("data/Reports/Hours.fr3")); }); }},
     };
     for (const auto& writer : writers) {
         SCOPED_TRACE(writer.kind);
@@ -122,4 +132,25 @@ TEST_F(FullDiskTest, EveryKindOfFileFailsByNameAndKeepsItsOldCopy) {
         EXPECT_EQ(writer.write(), QString());
         EXPECT_NE(readBytes(writer.file), old);
     }
+}
+
+// A backup never replaces a file: on a full disk it fails naming its file, leaves nothing under
+// that name and leaves the backups already there as they were.
+TEST_F(FullDiskTest, ABackupOnAFullDiskFailsByNameAndLeavesTheEarlierBackups) {
+    const QString folder = on("data/Backup");
+    QDir().mkpath(folder);
+    const QString earlier = folder + "/2026-12-01_09-00-00.zip";
+    writeBytes(earlier, "an earlier backup\r\n");
+    const QDateTime at(QDate(2026, 12, 13), QTime(9, 0));
+    const QString backup = BackupFileName(folder, at, true, on("data/presenzo.mdb"));
+
+    const QString message =
+        disk.whileFull([&] { return thrownBy([&] { BackupDatabase(on("data/presenzo.mdb"), folder, at, true); }); });
+    EXPECT_TRUE(message.contains(QFileInfo(backup).fileName())) << "message: " << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_EQ(readBytes(earlier), QByteArray("an earlier backup\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"2026-12-01_09-00-00.zip"});
+
+    EXPECT_EQ(thrownBy([&] { BackupDatabase(on("data/presenzo.mdb"), folder, at, true); }), QString());
+    EXPECT_TRUE(QFileInfo(backup).size() > 0);
 }
