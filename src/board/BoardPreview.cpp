@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "reportengine/PageView.h"
+#include "reportengine/ui/PageView.h"
 
 namespace {
 constexpr int PageWidthItem = -1;

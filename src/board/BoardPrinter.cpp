@@ -8,9 +8,9 @@
 
 #include "board/BoardModel.h"
 #include "reportengine/ReportError.h"
-#include "reportengine/ReportPrinter.h"
+#include "reportengine/ui/ReportPrinter.h"
 #include "reportengine/ReportTemplate.h"
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportUi.h"
 #include "util/Errors.h"
 #include "widgets/Icons.h"
 

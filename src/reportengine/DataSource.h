@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -44,28 +43,6 @@ private:
     QHash<QString, int> m_index;
     QList<QVariantList> m_rows;
     qsizetype m_row = 0;
-};
-
-// A query of the program's database. The query is not owned and stays open; a query that is not
-// active gives no rows.
-class SqlQueryDataSource : public DataSource {
-public:
-    explicit SqlQueryDataSource(QSqlQuery* query = nullptr);
-    void setQuery(QSqlQuery* query);
-    QSqlQuery* query() const { return m_query; }
-
-    QStringList fieldNames() const override;
-    void first() override;
-    void next() override;
-    bool eof() const override;
-    QVariant value(const QString& field) const override;
-    bool hasField(const QString& field) const override;
-    int rowCount() const override;
-
-private:
-    QSqlQuery* m_query;
-    bool m_valid = false;
-    mutable QHash<QString, int> m_index;
 };
 
 }  // namespace reportengine

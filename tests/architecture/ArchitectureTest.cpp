@@ -6,18 +6,20 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <cstring>
 
 // The layering rules, read off the sources:
 // - logic folders (and the logic part of a folder with windows, everything outside its ui/
-//   sub-folder) include no Qt Widgets header;
+//   sub-folder) include no Qt Widgets or Qt Print Support header, and their targets link neither;
+// - the report engine includes nothing of the program outside its own folder;
 // - only src/platform tests Q_OS_ macros;
 // - only the prompts implementation opens a standard dialog (the report engine, which depends on
 //   Qt alone, has its own replaceable hook for the same).
 namespace {
 const QString kSourceDir = QStringLiteral(PRESENZO_SOURCE_DIR "/src");
 
-const QStringList kLogicFolders = {"platform", "util",    "settings",    "data",   "security",
-                                   "messages", "reports", "datamanager", "updates"};
+const QStringList kLogicFolders = {"platform", "util",     "settings", "reportengine", "data",
+                                   "security", "messages", "reports",  "datamanager",  "updates"};
 
 struct SourceFile {
     QString path;  // relative to src/
@@ -38,12 +40,16 @@ QList<SourceFile> sourcesUnder(const QString& folder) {
     return files;
 }
 
-QSet<QString> widgetHeaderNames() {
+QSet<QString> headerNamesIn(const QString& folder) {
     QSet<QString> names;
-    const QDir dir(QStringLiteral(QT_WIDGETS_HEADER_DIR));
-    for (const QString& name : dir.entryList(QDir::Files)) names.insert(name);
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) names.insert(name);
     return names;
 }
+
+QSet<QString> widgetHeaderNames() { return headerNamesIn(QStringLiteral(QT_WIDGETS_HEADER_DIR)); }
+
+// Qt Print Support is built on Qt Widgets (its dialogs), so linking it links Widgets.
+QSet<QString> printSupportHeaderNames() { return headerNamesIn(QStringLiteral(QT_PRINTSUPPORT_HEADER_DIR)); }
 
 QStringList includedHeaders(const QString& text) {
     static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"),
@@ -61,19 +67,55 @@ TEST(ArchitectureTest, TheWidgetHeaderListIsKnown) {
     EXPECT_TRUE(names.contains("QWidget"));
     EXPECT_TRUE(names.contains("QMessageBox"));
     EXPECT_FALSE(names.contains("QString"));
+    const QSet<QString> printing = printSupportHeaderNames();
+    EXPECT_TRUE(printing.contains("QPrinter"));
+    EXPECT_FALSE(printing.contains("QPainter"));
 }
 
 TEST(ArchitectureTest, LogicFoldersIncludeNoWidgetHeader) {
-    const QSet<QString> widgetHeaders = widgetHeaderNames();
+    const QSet<QString> windowHeaders = widgetHeaderNames() + printSupportHeaderNames();
     QStringList offences;
     for (const QString& folder : kLogicFolders)
         for (const SourceFile& file : sourcesUnder(folder)) {
             if (isWindowFile(file.path)) continue;
             for (QString header : includedHeaders(file.text)) {
-                if (header.startsWith(QStringLiteral("QtWidgets/"))) header = header.mid(10);
-                if (widgetHeaders.contains(header) || header.startsWith(QStringLiteral("widgets/")))
+                for (const char* module : {"QtWidgets/", "QtPrintSupport/"})
+                    if (header.startsWith(QLatin1String(module))) header = header.mid(qsizetype(strlen(module)));
+                if (windowHeaders.contains(header) || header.startsWith(QStringLiteral("widgets/")) ||
+                    header.contains(QStringLiteral("/ui/")))
                     offences << file.path + " includes " + header;
             }
+        }
+    EXPECT_TRUE(offences.isEmpty()) << offences.join('\n').toStdString();
+}
+
+// The libraries each logic target links, itself and through the others (read from the build).
+TEST(ArchitectureTest, LogicTargetsLinkNoWidgets) {
+    const QStringList targets = QStringLiteral(LOGIC_TARGET_LINKS).split('|', Qt::SkipEmptyParts);
+    ASSERT_GE(targets.size(), kLogicFolders.size());
+    QStringList offences;
+    for (const QString& target : targets) {
+        const QString name = target.section('=', 0, 0);
+        const QStringList links = target.section('=', 1).split(',', Qt::SkipEmptyParts);
+        for (const QString& link : links)
+            if (link == QLatin1String("Qt6::Widgets") || link == QLatin1String("Qt6::PrintSupport") ||
+                link == QLatin1String("presenzo_widgets") || link.endsWith(QLatin1String("_ui")))
+                offences << name + " links " + link;
+    }
+    EXPECT_TRUE(offences.isEmpty()) << offences.join('\n').toStdString();
+}
+
+// The engine stands apart from the program: it may include Qt and its own files, nothing else of src/.
+TEST(ArchitectureTest, TheReportEngineIncludesOnlyItsOwnFolder) {
+    const QStringList programFolders = QDir(kSourceDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(programFolders.contains("reportengine"));
+    ASSERT_TRUE(programFolders.contains("data"));
+    QStringList offences;
+    for (const SourceFile& file : sourcesUnder(QStringLiteral("reportengine")))
+        for (const QString& header : includedHeaders(file.text)) {
+            const QString folder = header.section('/', 0, 0);
+            if (header.contains('/') && folder != QLatin1String("reportengine") && programFolders.contains(folder))
+                offences << file.path + " includes " + header;
         }
     EXPECT_TRUE(offences.isEmpty()) << offences.join('\n').toStdString();
 }
@@ -92,7 +134,7 @@ TEST(ArchitectureTest, OnlyThePromptsImplementationOpensStandardDialogs) {
     static const QRegularExpression dialog(
         QStringLiteral(R"(\b(QMessageBox|QFileDialog|QFontDialog|QInputDialog|QColorDialog)\s*(::|\w+\s*[\(\{;]))"));
     const QSet<QString> allowed = {QStringLiteral("widgets/WidgetPrompts.cpp"),
-                                   QStringLiteral("reportengine/DefaultReportUi.cpp")};
+                                   QStringLiteral("reportengine/ui/DefaultReportUi.cpp")};
     QStringList offences;
     for (const SourceFile& file : sourcesUnder(QString())) {
         if (allowed.contains(file.path)) continue;
@@ -118,14 +160,13 @@ TEST(ArchitectureTest, LowerFoldersNeverIncludeUpperOnes) {
 }
 
 // Every statement of the program goes through the store (dialect, write transactions, lock waits);
-// Qt SQL may open the connection but never run a statement or a model of its own. (The report
-// engine stands apart from the program and is bound to it through the store.)
+// Qt SQL may open the connection but never run a statement or a model of its own; the report engine
+// reads the program's data through the store's data sources.
 TEST(ArchitectureTest, NoQtSqlModelOrQueryRunsStatements) {
     static const QRegularExpression qtSql(
         QStringLiteral(R"(\b(QSqlQuery|QSqlQueryModel|QSqlTableModel|QSqlRelationalTableModel)\b)"));
     QStringList offences;
     for (const SourceFile& file : sourcesUnder(QString()))
-        if (!file.path.startsWith(QStringLiteral("reportengine/")) && qtSql.match(file.text).hasMatch())
-            offences << file.path;
+        if (qtSql.match(file.text).hasMatch()) offences << file.path;
     EXPECT_TRUE(offences.isEmpty()) << offences.join('\n').toStdString();
 }

@@ -14,7 +14,7 @@
 #include "board/BoardPage.h"
 #include "board/BoardPreview.h"
 #include "board/ChangeWatcher.h"
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportUi.h"
 #include "settings/Config.h"
 #include "widgets/Ribbon.h"
 

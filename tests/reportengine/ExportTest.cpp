@@ -11,7 +11,7 @@
 #include "reportengine/Exporters.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
-#include "reportengine/ReportPrinter.h"
+#include "reportengine/ui/ReportPrinter.h"
 
 using namespace reportengine;
 using fixtures::band;

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include "ReportFixtures.h"
 #include "reportengine/Report.h"
@@ -376,43 +373,3 @@ TEST(Pagination, DisplayFormatsApplyToExpressionValues) {
               QStringList({"1,234.50", "15.03.2023 18:00", "Yes", "1234.5", "0.00", "", "No", ""}));
 }
 
-TEST(Pagination, ReadsRowsFromADatabaseQuery) {
-    QTemporaryDir dir;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "reportengine-fixture");
-        db.setDatabaseName(dir.filePath("fixture.db"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("CREATE TABLE employees (id INTEGER PRIMARY KEY, employee_name TEXT, checked_in INTEGER)"));
-        ASSERT_TRUE(
-            q.exec("INSERT INTO employees (employee_name, checked_in) VALUES ('Ann', 1), ('Bob', 0), ('Cid', 1)"));
-        for (bool forwardOnly : {false, true}) {
-            SCOPED_TRACE(forwardOnly);
-            QSqlQuery query(db);
-            query.setForwardOnly(forwardOnly);
-            ASSERT_TRUE(query.exec("SELECT employee_name, checked_in FROM employees ORDER BY employee_name"));
-            SqlQueryDataSource source(&query);
-            Report report;
-            report.loadFromXml(fixtures::report(
-                band("TfrxMasterData", "MasterData1", 100, 20,
-                     memo("N", 0, 0, 300, 20,
-                          "[frxDBDataset1.\"EMPLOYEE_NAME\"]:[IIF(<frxDBDataset1.\"checked_in\"> = 1, 'In', 'Out')]"),
-                     "DataSetName=\"frxDBDataset1\"") +
-                band("TfrxReportSummary", "S", 200, 20, memo("C", 0, 0, 100, 20, "[COUNT(MasterData1)]"))));
-            report.setDataSource("frxDBDataset1", &source);
-            ASSERT_TRUE(report.prepare());
-            EXPECT_EQ(fixtures::allTexts(report.prepared()), QStringList({"Ann:In", "Bob:Out", "Cid:In", "3"}));
-            ASSERT_TRUE(report.prepare());
-            EXPECT_EQ(fixtures::allTexts(report.prepared()).size(), 4);
-        }
-        QSqlQuery closed(db);
-        SqlQueryDataSource empty(&closed);
-        Report report;
-        report.loadFromXml(fixtures::report(band("TfrxMasterData", "MasterData1", 100, 20,
-                                                 memo("N", 0, 0, 300, 20, "[x.\"a\"]"), "DataSetName=\"x\"")));
-        report.setDataSource("x", &empty);
-        ASSERT_TRUE(report.prepare());
-        EXPECT_TRUE(fixtures::allTexts(report.prepared()).isEmpty());
-    }
-    QSqlDatabase::removeDatabase("reportengine-fixture");
-}

@@ -11,7 +11,7 @@
 
 #include "reportengine/Exporters.h"
 #include "reportengine/PagePainter.h"
-#include "reportengine/ReportPrinter.h"
+#include "reportengine/ui/ReportPrinter.h"
 #include "reportengine/ReportTemplate.h"
 
 using namespace reportengine;

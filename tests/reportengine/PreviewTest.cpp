@@ -11,12 +11,12 @@
 #include <QTest>
 
 #include "ReportFixtures.h"
-#include "reportengine/PageView.h"
+#include "reportengine/ui/PageView.h"
 #include "reportengine/Report.h"
-#include "reportengine/ReportPreview.h"
-#include "reportengine/ReportPrinter.h"
-#include "reportengine/ReportProgress.h"
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportPreview.h"
+#include "reportengine/ui/ReportPrinter.h"
+#include "reportengine/ui/ReportProgress.h"
+#include "reportengine/ui/ReportUi.h"
 
 using namespace reportengine;
 using fixtures::band;

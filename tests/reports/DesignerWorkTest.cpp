@@ -13,7 +13,7 @@
 
 #include "DesignerFixture.h"
 #include "ModalDialogs.h"
-#include "reportengine/ReportPreview.h"
+#include "reportengine/ui/ReportPreview.h"
 #include "reports/ui/fExpressionEditor.h"
 #include "reports/ui/fReports.h"
 #include "reports/ui/fVariables.h"

@@ -9,8 +9,8 @@
 
 #include "FakeDesktopTools.h"
 #include "ReportsFixture.h"
-#include "reportengine/ReportPreview.h"
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportPreview.h"
+#include "reportengine/ui/ReportUi.h"
 #include "reports/ui/ReportRun.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Renders a report template over made-up office data to a PDF, to see how a template looks:
 //   reportengine_demo <template.fr3> <output.pdf>
-#include <QApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTextStream>
 
@@ -79,7 +79,7 @@ void fillFor(const Report& report, TableDataSource& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     if (argc != 3) {
         err << "usage: reportengine_demo <template.fr3> <output.pdf>\n";

@@ -4,9 +4,9 @@
 #include <QPrinterInfo>
 
 #include "reportengine/ReportError.h"
-#include "reportengine/ReportPrinter.h"
-#include "reportengine/ReportProgress.h"
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportPrinter.h"
+#include "reportengine/ui/ReportProgress.h"
+#include "reportengine/ui/ReportUi.h"
 #include "reports/ReportMail.h"
 #include "util/Files.h"
 #include "util/Messages.h"

@@ -24,7 +24,7 @@
 
 #include "data/fDM.h"
 #include "reportengine/ReportError.h"
-#include "reportengine/ReportProgress.h"
+#include "reportengine/ui/ReportProgress.h"
 #include "reports/DesignerData.h"
 #include "reports/ReportBinding.h"
 #include "reports/ui/DesignerDataTree.h"

@@ -21,7 +21,7 @@
 
 #include "data/fDM.h"
 #include "platform/Services.h"
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportUi.h"
 #include "reports/ReportSql.h"
 #include "reports/ui/ReportRun.h"
 #include "reports/ui/fDesigner.h"

@@ -1,4 +1,4 @@
-#include "reportengine/ReportPreview.h"
+#include "reportengine/ui/ReportPreview.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,10 +16,10 @@
 #include <QToolButton>
 
 #include "reportengine/Exporters.h"
-#include "reportengine/PageView.h"
+#include "reportengine/ui/PageView.h"
 #include "reportengine/ReportError.h"
-#include "reportengine/ReportPrinter.h"
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportPrinter.h"
+#include "reportengine/ui/ReportUi.h"
 
 namespace reportengine {
 

@@ -1,4 +1,4 @@
-#include "reportengine/PageView.h"
+#include "reportengine/ui/PageView.h"
 
 #include <QPainter>
 

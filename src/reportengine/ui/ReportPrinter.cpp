@@ -1,4 +1,4 @@
-#include "reportengine/ReportPrinter.h"
+#include "reportengine/ui/ReportPrinter.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -8,7 +8,7 @@
 #include "reportengine/PagePainter.h"
 #include "reportengine/ReportError.h"
 #include "reportengine/ReportTemplate.h"
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportUi.h"
 
 namespace reportengine {
 

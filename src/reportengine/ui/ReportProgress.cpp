@@ -1,10 +1,10 @@
-#include "reportengine/ReportProgress.h"
+#include "reportengine/ui/ReportProgress.h"
 
 #include <QApplication>
 #include <QProgressDialog>
 
 #include "reportengine/Report.h"
-#include "reportengine/ReportPreview.h"
+#include "reportengine/ui/ReportPreview.h"
 
 namespace reportengine {
 

@@ -4,7 +4,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "reportengine/ReportUi.h"
+#include "reportengine/ui/ReportUi.h"
 
 namespace reportengine {
 
