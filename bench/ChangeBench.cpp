@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "board/BoardModel.h"
-#include "board/BoardPage.h"
 #include "board/ChangeWatcher.h"
+#include "board/ui/BoardPage.h"
 #include "data/Schema.h"
 #include "data/fDM.h"
 #include "settings/Config.h"

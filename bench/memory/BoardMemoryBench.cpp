@@ -19,7 +19,7 @@
 #include "PeakMemory.h"
 #include "app/fMain.h"
 #include "board/BoardModel.h"
-#include "board/BoardPage.h"
+#include "board/ui/BoardPage.h"
 #include "data/DayCount.h"
 #include "data/Schema.h"
 #include "data/fDM.h"

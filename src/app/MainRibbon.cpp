@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/fMain.h"
-#include "board/BoardPage.h"
+#include "board/ui/BoardPage.h"
 #include "security/CommandRules.h"
 #include "settings/Config.h"
 #include "widgets/Icons.h"

@@ -5,7 +5,7 @@
 #include "app/PresenzoApplication.h"
 #include "app/fMain.h"
 #include "app/fSplash.h"
-#include "board/BoardPage.h"
+#include "board/ui/BoardPage.h"
 #include "data/fDM.h"
 #include "help/ui/HelpViewer.h"
 #include "platform/RunningMarker.h"

@@ -10,10 +10,10 @@
 
 #include "app/WindowPlacement.h"
 #include "board/BoardModel.h"
-#include "board/BoardPage.h"
-#include "board/BoardView.h"
 #include "board/ChangeWatcher.h"
-#include "board/ConnectionBar.h"
+#include "board/ui/BoardPage.h"
+#include "board/ui/BoardView.h"
+#include "board/ui/ConnectionBar.h"
 #include "data/DataFns.h"
 #include "data/Store.h"
 #include "data/fDM.h"

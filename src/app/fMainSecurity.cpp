@@ -2,9 +2,9 @@
 #include <QTimer>
 
 #include "app/fMain.h"
-#include "board/BoardPage.h"
-#include "board/BoardView.h"
-#include "board/ConnectionBar.h"
+#include "board/ui/BoardPage.h"
+#include "board/ui/BoardView.h"
+#include "board/ui/ConnectionBar.h"
 #include "data/fDM.h"
 #include "messages/ui/fMessage.h"
 #include "messages/ui/fMessages.h"

@@ -18,8 +18,8 @@
 namespace {
 const QString kSourceDir = QStringLiteral(PRESENZO_SOURCE_DIR "/src");
 
-const QStringList kLogicFolders = {"platform", "util",     "settings", "reportengine", "data",
-                                   "security", "messages", "reports",  "datamanager",  "updates"};
+const QStringList kLogicFolders = {"platform", "util",    "settings",    "reportengine", "data", "security",
+                                   "messages", "reports", "datamanager", "updates",      "board"};
 
 struct SourceFile {
     QString path;  // relative to src/

@@ -5,7 +5,7 @@
 
 #include "BoardFixture.h"
 #include "Workstation.h"
-#include "board/BoardPage.h"
+#include "board/ui/BoardPage.h"
 #include "data/Store.h"
 #include "security/CommandRules.h"
 #include "settings/Config.h"

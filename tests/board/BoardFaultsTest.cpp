@@ -8,9 +8,9 @@
 #include "BoardFixture.h"
 #include "FileRights.h"
 #include "Workstation.h"
-#include "board/BoardPage.h"
-#include "board/ConnectionBar.h"
-#include "board/NewDatabaseDialog.h"
+#include "board/ui/BoardPage.h"
+#include "board/ui/ConnectionBar.h"
+#include "board/ui/NewDatabaseDialog.h"
 #include "data/Store.h"
 #include "settings/Config.h"
 

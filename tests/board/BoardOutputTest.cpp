@@ -11,9 +11,9 @@
 
 #include "BoardFixture.h"
 #include "FakeDesktopTools.h"
-#include "board/BoardPage.h"
-#include "board/BoardPreview.h"
 #include "board/ChangeWatcher.h"
+#include "board/ui/BoardPage.h"
+#include "reportengine/ui/ReportPreview.h"
 #include "reportengine/ui/ReportUi.h"
 #include "settings/Config.h"
 #include "widgets/Ribbon.h"
@@ -211,10 +211,10 @@ TEST_F(BoardOutputTest, PrintAndPreviewGiveTheSamePages) {
     QStringList previewed;
     QString caption;
     QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<BoardPreview*>(QApplication::activeModalWidget());
+        auto* preview = qobject_cast<reportengine::ReportPreview*>(QApplication::activeModalWidget());
         if (!preview) return;
         caption = preview->windowTitle();
-        for (const auto& previewPage : preview->printout().pages) {
+        for (const auto& previewPage : preview->report().pages) {
             QString names;
             for (const auto& primitive : previewPage.primitives)
                 if (primitive.text.startsWith("Worker ")) names += primitive.text + "|";

@@ -14,9 +14,11 @@
 #include <QTest>
 
 #include "BoardSample.h"
-#include "board/BoardPreview.h"
-#include "board/BoardPrinter.h"
+#include "board/BoardPrintout.h"
+#include "board/ui/BoardPreview.h"
+#include "board/ui/BoardPrinter.h"
 #include "reportengine/PagePainter.h"
+#include "reportengine/ui/ReportPreview.h"
 
 using reportengine::Primitive;
 
@@ -32,6 +34,7 @@ BoardPrintGrid gridFor(const BoardModel& model, int slotWidth = 32) {
         grid.columnWidths << (col == 0 ? 133 : col == model.layout().CommentCol() ? 151 : tail ? 110 : slotWidth);
     }
     grid.rowHeight = 24;
+    grid.pin = BoardPinPicture();
     return grid;
 }
 
@@ -180,19 +183,20 @@ TEST(BoardPrinterTest, ThePreviewShowsThePrintoutsPagesWithNavigationAndZoom) {
     BoardSample sample;
     sample.model.setRows(BoardSample::many(70));
     const auto printout = BoardPrintout(sample.model, gridFor(sample.model), PaperOf(A4Landscape));
-    BoardPreview preview(printout);
+    const auto window = BoardPreviewWindow(printout);
+    reportengine::ReportPreview& preview = *window;
     preview.resize(900, 700);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
     EXPECT_EQ(preview.windowTitle(), "Print preview");
-    EXPECT_EQ(preview.objectName(), "frmPrintPreview");
+    EXPECT_EQ(preview.objectName(), "frmPreview");
     ASSERT_EQ(preview.pageCount(), int(printout.pages.size()));
     for (size_t i = 0; i < printout.pages.size(); ++i)
-        EXPECT_EQ(rendered(preview.printout().pages[i]), rendered(printout.pages[i])) << i;
+        EXPECT_EQ(rendered(preview.report().pages[i]), rendered(printout.pages[i])) << i;
 
-    auto* next = preview.findChild<QAction*>("actNextPage");
-    auto* last = preview.findChild<QAction*>("actLastPage");
-    auto* first = preview.findChild<QAction*>("actFirstPage");
+    auto* next = preview.findChild<QAction*>("actNext");
+    auto* last = preview.findChild<QAction*>("actLast");
+    auto* first = preview.findChild<QAction*>("actFirst");
     auto* page = preview.findChild<QSpinBox*>("spnPage");
     ASSERT_TRUE(next && last && first && page);
     EXPECT_EQ(preview.currentPage(), 1);
@@ -210,8 +214,10 @@ TEST(BoardPrinterTest, ThePreviewShowsThePrintoutsPagesWithNavigationAndZoom) {
 
     auto* zoom = preview.findChild<QComboBox*>("cboZoom");
     ASSERT_TRUE(zoom);
+    EXPECT_EQ(zoom->currentText(), "Whole page");
     const double whole = preview.scale();
     EXPECT_LT(whole * printout.pages[0].size.width(), 900);
+    EXPECT_LT(whole * printout.pages[0].size.height(), 700);
     zoom->setCurrentIndex(zoom->findText("200%"));
     EXPECT_GT(preview.scale(), whole * 2);
     zoom->setCurrentIndex(zoom->findText("Whole page"));

@@ -13,8 +13,8 @@
 #include <QToolTip>
 #include <limits>
 
-#include "board/BoardPage.h"
-#include "board/NewDatabaseDialog.h"
+#include "board/ui/BoardPage.h"
+#include "board/ui/NewDatabaseDialog.h"
 #include "data/DataFns.h"
 #include "settings/Config.h"
 #include "widgets/Ribbon.h"

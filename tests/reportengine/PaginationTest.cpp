@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "ReportFixtures.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
@@ -372,4 +371,3 @@ TEST(Pagination, DisplayFormatsApplyToExpressionValues) {
     EXPECT_EQ(fixtures::allTexts(report.prepared()),
               QStringList({"1,234.50", "15.03.2023 18:00", "Yes", "1234.5", "0.00", "", "No", ""}));
 }
-

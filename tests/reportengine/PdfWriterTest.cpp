@@ -11,8 +11,8 @@
 
 #include "reportengine/Exporters.h"
 #include "reportengine/PagePainter.h"
-#include "reportengine/ui/ReportPrinter.h"
 #include "reportengine/ReportTemplate.h"
+#include "reportengine/ui/ReportPrinter.h"
 
 using namespace reportengine;
 

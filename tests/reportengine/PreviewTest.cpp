@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "ReportFixtures.h"
-#include "reportengine/ui/PageView.h"
 #include "reportengine/Report.h"
+#include "reportengine/ui/PageView.h"
 #include "reportengine/ui/ReportPreview.h"
 #include "reportengine/ui/ReportPrinter.h"
 #include "reportengine/ui/ReportProgress.h"

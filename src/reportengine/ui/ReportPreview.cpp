@@ -1,8 +1,10 @@
 #include "reportengine/ui/ReportPreview.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
@@ -16,8 +18,8 @@
 #include <QToolButton>
 
 #include "reportengine/Exporters.h"
-#include "reportengine/ui/PageView.h"
 #include "reportengine/ReportError.h"
+#include "reportengine/ui/PageView.h"
 #include "reportengine/ui/ReportPrinter.h"
 #include "reportengine/ui/ReportUi.h"
 
@@ -48,6 +50,21 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent)
     buildToolBar();
     resize(900, 1000);
     showPage();
+}
+
+void ReportPreview::showModal() {
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &ReportPreview::closed, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+}
+
+void ReportPreview::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) emit closed();
 }
 
 ReportPreview* ReportPreview::showReport(PreparedReport report, QWidget* parent) {
@@ -101,9 +118,11 @@ void ReportPreview::buildToolBar() {
         QAction* a = bar->addAction(text, this, target);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
+        return a;
     };
-    addNav("actFirst", tr("First"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { setCurrentPage(1); });
-    addNav("actPrior", tr("Previous"), QKeySequence(Qt::Key_PageUp), [this] { setCurrentPage(m_page - 1); });
+    m_actFirst = addNav("actFirst", tr("First"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { setCurrentPage(1); });
+    m_actPrior =
+        addNav("actPrior", tr("Previous"), QKeySequence(Qt::Key_PageUp), [this] { setCurrentPage(m_page - 1); });
     m_spnPage = new QSpinBox(bar);
     m_spnPage->setObjectName(QStringLiteral("spnPage"));
     m_spnPage->setRange(1, std::max(1, pageCount()));
@@ -112,8 +131,9 @@ void ReportPreview::buildToolBar() {
     m_lblPageCount = new QLabel(tr(" of %1 ").arg(pageCount()), bar);
     m_lblPageCount->setObjectName(QStringLiteral("lblPageCount"));
     bar->addWidget(m_lblPageCount);
-    addNav("actNext", tr("Next"), QKeySequence(Qt::Key_PageDown), [this] { setCurrentPage(m_page + 1); });
-    addNav("actLast", tr("Last"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { setCurrentPage(pageCount()); });
+    m_actNext = addNav("actNext", tr("Next"), QKeySequence(Qt::Key_PageDown), [this] { setCurrentPage(m_page + 1); });
+    m_actLast =
+        addNav("actLast", tr("Last"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { setCurrentPage(pageCount()); });
     bar->addSeparator();
 
     m_edtFind = new QLineEdit(bar);
@@ -148,9 +168,22 @@ void ReportPreview::showPage() {
         const QSignalBlocker block(m_spnPage);
         m_spnPage->setValue(m_page);
     }
+    m_actFirst->setEnabled(m_page > 1);
+    m_actPrior->setEnabled(m_page > 1);
+    m_actNext->setEnabled(m_page < pageCount());
+    m_actLast->setEnabled(m_page < pageCount());
     applyZoom();
     m_scroll->verticalScrollBar()->setValue(0);
     statusBar()->showMessage(tr("Page %1 of %2").arg(m_page).arg(pageCount()));
+}
+
+double ReportPreview::scale() const { return m_view->scale(); }
+
+void ReportPreview::setZoomMode(ZoomMode mode) {
+    const int value = mode == ZoomMode::PageWidth   ? kPageWidth
+                      : mode == ZoomMode::WholePage ? kWholePage
+                                                    : int(m_percent);
+    m_cboZoom->setCurrentIndex(m_cboZoom->findData(value));
 }
 
 void ReportPreview::applyZoom() {

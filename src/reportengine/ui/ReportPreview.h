@@ -4,6 +4,8 @@
 
 #include "reportengine/PreparedReport.h"
 
+class QAction;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -19,23 +21,35 @@ class PageView;
 class ReportPreview : public QMainWindow {
     Q_OBJECT
 public:
+    enum class ZoomMode { PageWidth, WholePage, Percent };
+
     explicit ReportPreview(PreparedReport report, QWidget* parent = nullptr);
 
     // Opens a preview that deletes itself when closed, and returns at once.
     static ReportPreview* showReport(PreparedReport report, QWidget* parent = nullptr);
 
+    // Shows the window modally and returns once it is closed.
+    void showModal();
+
+    const PreparedReport& report() const { return m_report; }
     int currentPage() const { return m_page; }  // from 1
     int pageCount() const { return int(m_report.pages.size()); }
     void setCurrentPage(int page);
+    // The scale the page is drawn at (1 is true size on a 96-dpi screen).
+    double scale() const;
+    // Chooses the zoom as the zoom box does; Percent keeps the last percentage chosen.
+    void setZoomMode(ZoomMode mode);
     // True when the text was found from the current place on; the page with it is shown.
     bool findNext(const QString& text);
 
+signals:
+    void closed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class ZoomMode { PageWidth, WholePage, Percent };
-
     void buildToolBar();
     void showPage();
     void applyZoom();
@@ -58,6 +72,10 @@ private:
     QLabel* m_lblPageCount = nullptr;
     QComboBox* m_cboZoom = nullptr;
     QLineEdit* m_edtFind = nullptr;
+    QAction* m_actFirst = nullptr;
+    QAction* m_actPrior = nullptr;
+    QAction* m_actNext = nullptr;
+    QAction* m_actLast = nullptr;
 };
 
 }  // namespace reportengine

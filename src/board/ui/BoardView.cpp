@@ -1,12 +1,12 @@
-#include "board/BoardView.h"
+#include "board/ui/BoardView.h"
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
-#include "board/BoardDelegate.h"
 #include "board/BoardModel.h"
+#include "board/ui/BoardDelegate.h"
 #include "widgets/RibbonStyles.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "board/BoardPage.h"
+#include "board/ui/BoardPage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,14 +17,15 @@
 #include <limits>
 
 #include "board/BoardModel.h"
-#include "board/BoardPreview.h"
-#include "board/BoardPrinter.h"
+#include "board/BoardPrintout.h"
 #include "board/BoardStore.h"
-#include "board/BoardView.h"
 #include "board/ChangeWatcher.h"
-#include "board/ConnectionBar.h"
 #include "board/HoursPage.h"
-#include "board/NewDatabaseDialog.h"
+#include "board/ui/BoardPreview.h"
+#include "board/ui/BoardPrinter.h"
+#include "board/ui/BoardView.h"
+#include "board/ui/ConnectionBar.h"
+#include "board/ui/NewDatabaseDialog.h"
 #include "data/Administration.h"
 #include "data/ConnectionReport.h"
 #include "data/DataFns.h"
@@ -33,6 +34,7 @@
 #include "data/Store.h"
 #include "data/fDM.h"
 #include "platform/Services.h"
+#include "reportengine/ui/ReportPreview.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
 #include "util/Conversions.h"
@@ -365,6 +367,7 @@ BoardPrintGrid BoardPage::printGrid() const {
     BoardPrintGrid grid;
     for (int col = 0; col < board->columnCount(); ++col) grid.columnWidths << grdBoard->columnWidth(col);
     grid.rowHeight = grdBoard->verticalHeader()->defaultSectionSize();
+    grid.pin = BoardPinPicture();
     return grid;
 }
 
@@ -379,8 +382,9 @@ void BoardPage::AdvGlowButton1Click() {
 void BoardPage::AdvGlowButton6Click() {
     QPrinter printer(QPrinter::HighResolution);
     PrepareBoardPrinter(printer);
-    BoardPreview preview(BoardPrintout(*board, printGrid(), PaperOf(printer.pageLayout())), window());
-    preview.exec();
+    const auto preview =
+        BoardPreviewWindow(BoardPrintout(*board, printGrid(), PaperOf(printer.pageLayout())), window());
+    preview->showModal();
 }
 
 void BoardPage::SaveRowStatus(int r) {

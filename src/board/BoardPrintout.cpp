@@ -1,18 +1,12 @@
-#include "board/BoardPrinter.h"
+#include "board/BoardPrintout.h"
 
 #include <QBrush>
 #include <QFontMetricsF>
 #include <QPageLayout>
-#include <QPrinter>
 #include <cmath>
 
 #include "board/BoardModel.h"
-#include "reportengine/ReportError.h"
-#include "reportengine/ui/ReportPrinter.h"
 #include "reportengine/ReportTemplate.h"
-#include "reportengine/ui/ReportUi.h"
-#include "util/Errors.h"
-#include "widgets/Icons.h"
 
 using reportengine::Primitive;
 
@@ -121,13 +115,13 @@ void addTickBox(std::vector<Primitive>& out, const QRectF& cell, bool ticked, co
 
 class PageBuilder {
 public:
-    PageBuilder(const BoardModel& board, const Geometry& geometry, const BoardPaper& paper)
+    PageBuilder(const BoardModel& board, const Geometry& geometry, const BoardPaper& paper, const QImage& pin)
         : m_board(board),
           m_g(geometry),
           m_paper(paper),
           m_dataFont(printFont(QStringLiteral("Arial"), geometry.scale)),
           m_headerFont(printFont(QStringLiteral("MS Sans Serif"), geometry.scale)),
-          m_pin(presenzoPixmap(QStringLiteral("pin"), QSize(PinSize * 4, PinSize * 4)).toImage()) {}
+          m_pin(pin) {}
 
     reportengine::PreparedReport build() {
         reportengine::PreparedReport report;
@@ -222,39 +216,5 @@ reportengine::PreparedReport BoardPrintout(const BoardModel& board, const BoardP
                                            const BoardPaper& paper) {
     const double roomWidth = paper.size.width() - paper.margins.left() - paper.margins.right();
     const Geometry geometry = layOut(board, grid, roomWidth);
-    return PageBuilder(board, geometry, paper).build();
-}
-
-void PrepareBoardPrinter(QPrinter& printer) {
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(QStringLiteral("Presenzo"));
-}
-
-void PrintBoard(const BoardModel& board, const BoardPrintGrid& grid, QPrinter& printer) {
-    const reportengine::PreparedReport printout = BoardPrintout(board, grid, PaperOf(printer.pageLayout()));
-    try {
-        reportengine::printPages(printout, printer);
-    } catch (const reportengine::ReportError& error) {
-        throw AppError(error.message());
-    }
-}
-
-bool PrintBoardWithDialog(const BoardModel& board, const BoardPrintGrid& grid, QWidget* parent) {
-    QPrinter printer(QPrinter::HighResolution);
-    PrepareBoardPrinter(printer);
-    const int pages = int(BoardPrintout(board, grid, PaperOf(printer.pageLayout())).pages.size());
-    printer.setFromTo(1, pages);
-    if (!reportengine::reportUi().choosePrinter(parent, printer, pages)) return false;
-    int from = 0, to = 0;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
-    const reportengine::PreparedReport printout = BoardPrintout(board, grid, PaperOf(printer.pageLayout()));
-    try {
-        reportengine::printPages(printout, printer, from, to);
-    } catch (const reportengine::ReportError& error) {
-        throw AppError(error.message());
-    }
-    return true;
+    return PageBuilder(board, geometry, paper, grid.pin).build();
 }

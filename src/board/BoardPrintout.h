@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QMarginsF>
 #include <QSizeF>
@@ -8,14 +9,14 @@
 
 class BoardModel;
 class QPageLayout;
-class QPrinter;
-class QWidget;
 
 // What the board grid shows that the printout copies: the column widths and the data-row height
-// in pixels.
+// in pixels, and the pin picture of ticked cells (drawn at four times its printed size, for the
+// printer's resolution).
 struct BoardPrintGrid {
     QList<int> columnWidths;
     int rowHeight = 24;
+    QImage pin;
 };
 
 // A sheet of paper in screen units (96 per inch): its whole size and the margins kept free.
@@ -34,13 +35,3 @@ BoardPaper PaperOf(const QPageLayout& layout);
 // down to its width; rows that do not fit go on to the next pages.
 reportengine::PreparedReport BoardPrintout(const BoardModel& board, const BoardPrintGrid& grid,
                                            const BoardPaper& paper);
-
-// A printer set up for the board: landscape.
-void PrepareBoardPrinter(QPrinter& printer);
-
-// Prints the board on the printer's paper as BoardPrintout lays it out. Throws AppError.
-void PrintBoard(const BoardModel& board, const BoardPrintGrid& grid, QPrinter& printer);
-
-// "&Print": the printer set-up dialog, then the printout on the chosen printer. False when the
-// user cancelled. Throws AppError.
-bool PrintBoardWithDialog(const BoardModel& board, const BoardPrintGrid& grid, QWidget* parent);

@@ -1,4 +1,4 @@
-#include "board/NewDatabaseDialog.h"
+#include "board/ui/NewDatabaseDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "board/BoardDelegate.h"
+#include "board/ui/BoardDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "board/BoardModel.h"
-#include "board/DateCellEditor.h"
+#include "board/ui/DateCellEditor.h"
 #include "widgets/Icons.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "board/DateCellEditor.h"
+#include "board/ui/DateCellEditor.h"
 
 #include <QAction>
 #include <QCalendarWidget>

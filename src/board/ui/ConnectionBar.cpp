@@ -1,4 +1,4 @@
-#include "board/ConnectionBar.h"
+#include "board/ui/ConnectionBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
