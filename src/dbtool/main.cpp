@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "data/Administration.h"
 #include "data/Backup.h"
@@ -231,6 +234,28 @@ bool isPartOfDatabase(const QString& source, const QString& target) {
     return false;
 }
 
+// On a terminal, how far the backup is, on one line written over as it grows.
+class TerminalProgress {
+public:
+    BackupProgress callback() {
+        if (!isatty(STDERR_FILENO)) return {};
+        return [this](int percent) {
+            if (percent != shown_) {
+                shown_ = percent;
+                std::fprintf(stderr, "\rCopying: %3d%%", percent);
+                std::fflush(stderr);
+            }
+            return true;
+        };
+    }
+    ~TerminalProgress() {
+        if (shown_ >= 0) std::fputc('\n', stderr);
+    }
+
+private:
+    int shown_ = -1;
+};
+
 int backup(const QString& source, const QString& target) {
     if (isPartOfDatabase(source, target))
         throw FileError(QStringLiteral("%1 is the database itself or one of its journal files; choose another name "
@@ -238,7 +263,8 @@ int backup(const QString& source, const QString& target) {
                             .arg(target));
     refuseExisting(target);
     requireSound(source, false);
-    CopyDatabaseInOneRead(source, target);
+    TerminalProgress progress;
+    CopyDatabaseInOneRead(source, target, progress.callback());
     return 0;
 }
 
@@ -316,9 +342,32 @@ int run(const QStringList& arguments) {
 }
 }  // namespace
 
+// The bytes of Argument with everything but printable ASCII written as \xHH.
+static QString escaped(const QByteArray& argument) {
+    QString text;
+    for (const char byte : argument) {
+        const auto value = static_cast<unsigned char>(byte);
+        text += value >= 0x20 && value < 0x7f ? QString(QChar(value)) : QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+// Names are held as Unicode text; an argument whose bytes are not UTF-8 would come out as another
+// name, so it is refused instead of being changed.
+static void refuseUndecodableArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(bytes)) != bytes)
+            throw AppError(QStringLiteral("\"%1\" is not UTF-8 text; rename the file (or give a link to it whose name "
+                                          "is UTF-8). Nothing was done.")
+                               .arg(escaped(bytes)));
+    }
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
+        refuseUndecodableArguments(argc, argv);
         return run(app.arguments());
     } catch (const UsageProblem& problem) {
         std::fprintf(stderr, "presenzo-dbtool: %s\n\n", qUtf8Printable(problem.text));

@@ -3,6 +3,7 @@
 import fcntl
 import os
 import random
+import re
 import select
 import shutil
 import signal
@@ -19,7 +20,9 @@ failures = []
 
 def run(*args, stdin=b"", cwd=None):
     p = subprocess.run([TOOL, *args], input=stdin, capture_output=True, cwd=cwd, timeout=120)
-    return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+    out, err = p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+    expect(not re.search(r"^(Q[A-Za-z]+::|qt\.)", out + err, re.M), "no Qt warning reaches the user: %r" % err)
+    return p.returncode, out, err
 
 
 def expect(condition, what):
@@ -307,6 +310,38 @@ def unicode_names(d):
     expect(rows(demo, "SELECT password<>'' FROM employees WHERE employee_name='Zoë'") == [(1,)], "Zoë has a password")
 
 
+def non_utf8_names(d):
+    demo = make_demo(d)
+    latin1 = os.path.join(d.encode(), b"caf\xe9.db")
+    before = sorted(os.listdir(d.encode()))
+    for args in [(b"create", latin1), (b"demo", latin1), (b"backup", demo.encode(), latin1)]:
+        code, _, err = run(*args)
+        expect(code == 1 and "caf\\xe9.db" in err and "not UTF-8" in err,
+               "%s refuses a name that is not UTF-8 (%d, %s)" % (args[0], code, err))
+        expect(sorted(os.listdir(d.encode())) == before, "%s made no file under another name" % args[0])
+    shutil.copy(demo, latin1)
+    for args in [(b"check", latin1), (b"add-employee", latin1, b"Ann")]:
+        code, _, err = run(*args)
+        expect(code == 1 and "caf\\xe9.db" in err and "no database file" not in err,
+               "%s names the file it cannot take instead of calling it missing (%d, %s)" % (args[0], code, err))
+    expect(content(latin1) == content(demo), "the file was left as it was")
+
+
+def backup_progress(d):
+    demo = make_demo(d)
+    code, out, err = run("backup", demo, os.path.join(d, "piped.db"))
+    expect(code == 0 and "%" not in out + err, "a backup into a pipe shows no progress (%d, %r)" % (code, out + err))
+    p, master, slave = terminal_session('exec "$0" backup demo.db shown.db', d)
+    seen = [b""]
+    read_until(master, b"100%", seen)
+    code = p.wait(timeout=60)
+    expect(code == 0, "the backup on a terminal is done (%s)" % code)
+    expect(b"Copying:" in seen[0], "the terminal shows how far the copy is: %r" % seen[0])
+    expect(content(os.path.join(d, "shown.db")) == content(os.path.join(d, "piped.db")), "both copies are the same")
+    os.close(master)
+    os.close(slave)
+
+
 def piped_passwords(d):
     code, _, err = run("create-admin", os.path.join(d, "a.db"), "Chief", stdin=b"one\ntwo\n")
     lines = err.splitlines()
@@ -396,7 +431,8 @@ def terminal_signals(d):
 
 CASES = {f.__name__: f for f in [uri_names, journal_targets, not_file_names, damaged_files, hot_journal, files_only_read,
                                   command_line, arguments_before_passwords, creates_at_once, killed_runs,
-                                  unicode_names, piped_passwords, terminal_signals]}
+                                  unicode_names, non_utf8_names, backup_progress, piped_passwords,
+                                  terminal_signals]}
 
 if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as folder:
