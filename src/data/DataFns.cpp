@@ -1,7 +1,11 @@
 #include "data/DataFns.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
+#include "data/DayCount.h"
+#include "data/ElapsedHours.h"
+#include "data/FieldText.h"
 #include "data/Passwords.h"
 #include "data/fDM.h"
 #include "platform/Services.h"
@@ -100,7 +104,64 @@ void RecordUser(TDM& dm, const QString& insertSql, const QString& updateSql, con
     });
 }
 
-QDateTime StartOf(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
+// A period of the hours totals: from its first moment, before the next period's.
+struct HoursPeriod {
+    double from = 0, to = 0;
+    bool Holds(double Days) const { return Days >= from && Days < to; }
+};
+
+// The employee's closed intervals that start in the period.
+QList<AuditInterval> ClosedIntervals(TDM& dm, qint64 employeeId, const HoursPeriod& period) {
+    QueryUse q(dm.qry1, QStringLiteral("SELECT id,time_in,time_out FROM time_audit WHERE employee_id=:Id AND time_in>=:Date1 "
+                                       "AND time_in<:Date2 AND time_out IS NOT NULL ORDER BY time_in"));
+    q->SetParam(QStringLiteral("Id"), employeeId);
+    q->SetParam(QStringLiteral("Date1"), period.from);
+    q->SetParam(QStringLiteral("Date2"), period.to);
+    QList<AuditInterval> intervals;
+    for (q->Open(); !q->Eof(); q->Next()) intervals.append({q->AsInteger(0), q->AsFloat(1), q->AsFloat(2)});
+    return intervals;
+}
+
+QList<AuditInterval> Within(const QList<AuditInterval>& intervals, const HoursPeriod& period) {
+    QList<AuditInterval> inside;
+    for (const AuditInterval& interval : intervals)
+        if (period.Holds(interval.TimeIn)) inside.append(interval);
+    return inside;
+}
+
+QString IntervalText(const AuditInterval& interval) {
+    const QString hhmm = QStringLiteral("HH:mm");
+    const double out = interval.TimeOut.value_or(interval.TimeIn);
+    QString text = FieldFormat().DateText(DaysToDate(interval.TimeIn)) + QLatin1Char(' ') +
+                   DaysToTime(interval.TimeIn).toString(hhmm) + QStringLiteral("–");
+    if (DaysToDate(out) != DaysToDate(interval.TimeIn)) text += FieldFormat().DateText(DaysToDate(out)) + QLatin1Char(' ');
+    return text + DaysToTime(out).toString(hhmm);
+}
+
+QString FaultText(const IntervalFault& fault) {
+    if (!fault.Other)
+        return QCoreApplication::translate("GetHoursWorked", "%1 ends before it starts").arg(IntervalText(fault.Interval));
+    return QCoreApplication::translate("GetHoursWorked", "%1 overlaps %2")
+        .arg(IntervalText(fault.Interval), IntervalText(*fault.Other));
+}
+
+// One row of the hours page; an employee with intervals that cannot be counted as they stand gets a
+// row marked "check" that names them.
+QString HoursRow(const QString& name, const QList<IntervalFault>& faults, const double (&hours)[3]) {
+    QString nameCell = HtmlEscaped(name);
+    if (!faults.isEmpty()) {
+        QStringList texts;
+        for (const IntervalFault& fault : faults) texts.append(FaultText(fault));
+        nameCell += QStringLiteral("<br><small>") +
+                    HtmlEscaped(QCoreApplication::translate("GetHoursWorked", "Intervals to check: %1")
+                                    .arg(texts.join(QStringLiteral("; ")))) +
+                    QStringLiteral("</small>");
+    }
+    return (faults.isEmpty() ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"check\">")) +
+           QStringLiteral("<td style=\"text-align: left;\">") + nameCell + QStringLiteral("</td><td>") +
+           QString::number(hours[0]) + QStringLiteral("</td><td>") + QString::number(hours[1]) +
+           QStringLiteral("</td><td>") + QString::number(hours[2]) + QStringLiteral("</td></tr>\r\n");
+}
 
 }  // namespace
 
@@ -268,29 +329,17 @@ QString GetHoursWorked(TDM& dm) {
     const QDate weekStart = StartOfWeek(today);
     const QDate monthStart = FirstOfMonth(today);
     const QDate nextMonth = LastOfMonth(today.year(), today.month()).addDays(1);
-    const QDateTime periods[3][2] = {{StartOf(today), StartOf(today.addDays(1))},
-                                     {StartOf(weekStart), StartOf(weekStart.addDays(7))},
-                                     {StartOf(monthStart), StartOf(nextMonth)}};
-    const QString sql = QStringLiteral(
-        "SELECT SUM((time_out-time_in)*24) AS Hours FROM time_audit WHERE employee_id=:Id AND time_in BETWEEN "
-        ":Date1 AND :Date2");
+    const HoursPeriod periods[3] = {{DateToDays(today), DateToDays(today.addDays(1))},
+                                    {DateToDays(weekStart), DateToDays(weekStart.addDays(7))},
+                                    {DateToDays(monthStart), DateToDays(nextMonth)}};
+    const HoursPeriod all{qMin(periods[1].from, periods[2].from), qMax(periods[1].to, periods[2].to)};
 
     QString rows;
-    TQuery& q = dm.qry1;
     for (const NameListItem& employee : std::as_const(employees)) {
+        const QList<AuditInterval> intervals = ClosedIntervals(dm, employee.Id, all);
         double hours[3];
-        for (int period = 0; period < 3; ++period) {
-            QueryUse use(q, sql);
-            q.SetParam(QStringLiteral("Id"), employee.Id);
-            q.SetDateTimeParam(QStringLiteral("Date1"), periods[period][0]);
-            q.SetDateTimeParam(QStringLiteral("Date2"), periods[period][1]);
-            q.Open();
-            hours[period] = RoundHours(q.AsFloat(0));
-        }
-        rows += QStringLiteral("<tr><td style=\"text-align: left;\">") + HtmlEscaped(employee.Name) +
-                QStringLiteral("</td><td>") + QString::number(hours[0]) + QStringLiteral("</td><td>") +
-                QString::number(hours[1]) + QStringLiteral("</td><td>") + QString::number(hours[2]) +
-                QStringLiteral("</td></tr>\r\n");
+        for (int period = 0; period < 3; ++period) hours[period] = RoundHours(PresenceHours(Within(intervals, periods[period])));
+        rows += HoursRow(employee.Name, IntervalFaults(intervals), hours);
         dm.cdsTempHours.AppendWorked(employee.Name, hours[0], hours[1], hours[2]);
     }
     return rows;

@@ -61,9 +61,12 @@ bool HasUnreadMessages(TDM& dm, const QString& EmployeeId);
 
 // Hours worked today, this week (from the locale's first day of the week) and this month by every
 // employee but the special rows, in whole hours (halves to the even neighbour). An interval counts
-// for the period its start lies in, both ends of a period included; open intervals count nothing.
+// for the period its start lies in; a period runs from its first moment to just before the next
+// one. The hours are those that really passed (ElapsedHours.h), overlapping intervals count once,
+// and open intervals and those that end before they start count nothing.
 // Refills dm.cdsTempHours and returns one HTML table row per employee, each ended by CR LF; names are
-// escaped, so a name holding markup shows as text.
+// escaped, so a name holding markup shows as text. The row of an employee whose intervals overlap
+// or run backwards has the class "check" and names those intervals under the name.
 QString GetHoursWorked(TDM& dm);
 
 // Whole hours as the hours totals show them: to the nearest, halves to the even neighbour.

@@ -404,9 +404,10 @@ void QueryTableModel::WriteRow(int Row, const QHash<int, QVariant>& Values, bool
         const std::vector<QVariant> now = ReadStoredRow(key, &found);
         if (!found) throw RowChangedError(QStringLiteral("The record was deleted by another user."));
         if (!Overwrite) {
-            for (int c = 0; c < m_writeColumns.size(); ++c)
-                if (!m_writeColumns[c].isEmpty() && now[size_t(c)] != m_rows[size_t(Row)].values[size_t(c)])
-                    throw RowChangedError(QStringLiteral("The record was changed by another user since it was read."));
+            QList<ColumnClash> clashes = Clashes(Row, now, stored);
+            if (!clashes.isEmpty())
+                throw RowChangedError(QStringLiteral("The record was changed by another user since it was read."),
+                                      std::move(clashes));
         }
         TQuery update(m_store);
         update.SetSQL(QStringLiteral("UPDATE ") + QuoteName(m_writeTable) + QStringLiteral(" SET ") +
@@ -421,6 +422,18 @@ void QueryTableModel::WriteRow(int Row, const QHash<int, QVariant>& Values, bool
     for (int c = 0; c < m_writeColumns.size(); ++c)
         if (!m_writeColumns[c].isEmpty()) m_rows[size_t(Row)].values[size_t(c)] = after[size_t(c)];
     emit dataChanged(index(Row, 0), index(Row, columnCount() - 1));
+}
+
+QList<ColumnClash> QueryTableModel::Clashes(int Row, const std::vector<QVariant>& Now,
+                                            const QHash<int, QVariant>& Stored) const {
+    QList<ColumnClash> clashes;
+    const std::vector<QVariant>& read = m_rows[size_t(Row)].values;
+    for (int c = 0; c < m_writeColumns.size(); ++c) {
+        if (!Stored.contains(c) || Now[size_t(c)] == read[size_t(c)]) continue;
+        const QString theirs = m_format.Text(Now[size_t(c)], Kind(c)), yours = m_format.Text(Stored.value(c), Kind(c));
+        if (theirs != yours) clashes.append({m_names[c], theirs, yours});
+    }
+    return clashes;
 }
 
 QVariant QueryTableModel::InsertStored(const QHash<int, QVariant>& Values) {
@@ -664,7 +677,7 @@ bool QueryTableModel::WriteEdit(int Row, int Column, const QVariant& Value) {
         try {
             WriteRow(Row, {{Column, Value}});
         } catch (const RowChangedError& error) {
-            const ConflictAnswer answer = m_onConflict ? m_onConflict(Row) : ConflictAnswer::Cancel;
+            const ConflictAnswer answer = m_onConflict ? m_onConflict(Row, error) : ConflictAnswer::Cancel;
             if (answer == ConflictAnswer::Overwrite) {
                 WriteRow(Row, {{Column, Value}}, true);
             } else {

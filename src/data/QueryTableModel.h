@@ -16,11 +16,26 @@
 
 class TStore;
 
-// The stored row no longer holds the values the model read: another workstation changed or
-// deleted it in the meantime.
+// A column that this user and another changed both since the row was read, with the stored value
+// (theirs) and the one being written (yours) as the user reads them.
+struct ColumnClash {
+    QString Column;
+    QString Theirs;
+    QString Yours;
+    bool operator==(const ColumnClash&) const = default;
+};
+
+// The stored row no longer holds the values the model read in a column being written (Clashes
+// names them), or it was deleted: another workstation changed it in the meantime.
 class RowChangedError : public AppError {
 public:
     using AppError::AppError;
+    RowChangedError(const QString& Message, QList<ColumnClash> Clashes)
+        : AppError(Message), m_clashes(std::move(Clashes)) {}
+    const QList<ColumnClash>& Clashes() const { return m_clashes; }
+
+private:
+    QList<ColumnClash> m_clashes;
 };
 
 // The rows of a table, or of a SELECT statement in the program's dialect, for a view. Rows are read
@@ -117,9 +132,11 @@ public:
     // SetSort for views: a failure is reported through Failed().
     void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
 
-    // Writes values (column -> stored value or typed text) of one row. Unless Overwrite, the row
-    // must still hold what was read, else RowChangedError. Throws AppError/DatabaseError; the model
-    // then keeps what it held.
+    // Writes values (column -> stored value or typed text) of one row, and only those columns: what
+    // others changed in the other columns stays, and the model shows it afterwards. Unless
+    // Overwrite, each column written must still hold what was read (or already what is written),
+    // else RowChangedError naming the clashing columns. Throws AppError/DatabaseError; the model then
+    // keeps what it held.
     void WriteRow(int Row, const QHash<int, QVariant>& Values, bool Overwrite = false);
     // Inserts a row (autoincrement columns are never written) and returns its key. The row joins
     // the model at once when every row has been read and no sort is set; else at the next Refresh.
@@ -146,8 +163,9 @@ public:
     // Deletes every row of the table in one transaction; returns how many.
     int DeleteAll();
 
-    // Asked by setData when a row changed meanwhile; without it the edit is refused.
-    void SetConflictHandler(std::function<ConflictAnswer(int Row)> Handler) { m_onConflict = std::move(Handler); }
+    // Asked by setData when the cell changed meanwhile; without it the edit is refused.
+    using ConflictHandler = std::function<ConflictAnswer(int Row, const RowChangedError& Error)>;
+    void SetConflictHandler(ConflictHandler Handler) { m_onConflict = std::move(Handler); }
     void SetWriteCompanion(WriteCompanion Companion) { m_companion = std::move(Companion); }
     // The error of the last refused setData, fetchMore or sort.
     const QString& LastError() const { return m_lastError; }
@@ -185,6 +203,7 @@ private:
     std::vector<QVariant> ReadStoredRow(const QVariant& Key, bool* Found);
     QVariantHash ByWriteName(const std::vector<QVariant>& Values) const;
     QVariantHash ByWriteName(const QHash<int, QVariant>& Values) const;
+    QList<ColumnClash> Clashes(int Row, const std::vector<QVariant>& Now, const QHash<int, QVariant>& Stored) const;
     bool WriteEdit(int Row, int Column, const QVariant& Value);
     QVariant InsertStored(const QHash<int, QVariant>& Values);
     bool IsCell(const QModelIndex& Index) const;
@@ -209,7 +228,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     FieldFormat m_format;
-    std::function<ConflictAnswer(int)> m_onConflict;
+    ConflictHandler m_onConflict;
     WriteCompanion m_companion;
     QString m_lastError;
 };

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "data/DayCount.h"
+#include "data/ElapsedHours.h"
 
 namespace {
 
@@ -270,6 +271,7 @@ QString FormatDayCount(double Days, const QString& Pattern) {
 }
 
 int RegisterDialectFunctions(sqlite3* Db) {
-    return sqlite3_create_function_v2(Db, "format", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &FormatFunction,
-                                      nullptr, nullptr, nullptr);
+    const int result = sqlite3_create_function_v2(Db, "format", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                  &FormatFunction, nullptr, nullptr, nullptr);
+    return result == SQLITE_OK ? RegisterElapsedHoursFunction(Db) : result;
 }

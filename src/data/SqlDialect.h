@@ -15,7 +15,8 @@ struct sqlite3;
 QString TranslateToSqlite(const QString& Sql);
 
 // Registers the dialect's functions on a connection: Format(value, pattern) renders a day count
-// with a pattern such as "yyyy-mm-dd". Returns SQLite's result code.
+// with a pattern such as "yyyy-mm-dd"; ElapsedHours(time_in, time_out) gives the hours that passed
+// (ElapsedHours.h). Returns SQLite's result code.
 int RegisterDialectFunctions(sqlite3* Db);
 
 // Format(value, pattern) as the SQL function computes it: yyyy yy mmmm mmm mm m dddd ddd dd d

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include "ScopedTimeZone.h"
 #include "ScriptedPrompts.h"
 #include "TestServices.h"
 #include "board/HoursPage.h"
@@ -121,4 +123,49 @@ TEST_F(HoursPageTest, AMissingTemplateIsTheKnownWarning) {
                   "to view this report.");
     }
     EXPECT_TRUE(QDir(services.system().temp).entryList({"*.html"}).isEmpty());
+}
+
+TEST_F(HoursPageTest, TheShippedPageShowsTheHoursThatPassedAndMarksIntervalsToCheck) {
+    ASSERT_TRUE(QFile::copy(PRESENZO_SOURCE_DIR "/resources/data/HoursWorkedReportTemplate.html",
+                            dataFolder() + HoursWorkedTemplateName));
+    const ScopedTimeZone zone("Europe/Berlin");
+    auto interval = [&](const QString& name, const QDateTime& in, const QDateTime& out) {
+        TQuery q(dm->Store());
+        q.SetSQL("INSERT INTO employees (employee_name,checked_in) SELECT :Name,0 WHERE NOT EXISTS "
+                 "(SELECT 1 FROM employees WHERE employee_name=:Name)");
+        q.SetParam("Name", name);
+        q.ExecSQL();
+        q.SetSQL("INSERT INTO time_audit (employee_id,time_in,time_out) SELECT id,:TimeIn,:TimeOut FROM employees "
+                 "WHERE employee_name=:Name");
+        q.SetParam("Name", name);
+        q.SetDateTimeParam("TimeIn", in);
+        q.SetDateTimeParam("TimeOut", out);
+        q.ExecSQL();
+    };
+    auto at = [](int month, int day, int hour, int minute = 0) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute));
+    };
+    interval("Ann", at(3, 29, 1, 30), at(3, 29, 3, 30));  // the night the clocks go forward: one hour
+    interval("Ann", at(10, 25, 1), at(10, 25, 5));        // the night they go back: five hours
+    interval("Bob", at(3, 29, 9), at(3, 29, 12));
+    interval("Bob", at(3, 29, 10), at(3, 29, 13));
+    interval("Cleo", at(3, 30, 0), at(3, 30, 2));  // Monday's, though it starts where Sunday ends
+
+    services.clock().now = at(3, 29, 18);
+    QString page = QString::fromUtf8(readAll(WriteHoursWorkedPage(*dm, dataFolder())));
+    EXPECT_TRUE(page.contains("<tr><td style=\"text-align: left;\">Ann</td><td>1</td><td>1</td><td>1</td></tr>"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("<tr class=\"check\"><td style=\"text-align: left;\">Bob<br><small>Intervals to check: "
+                              "29/03/2026 09:00–12:00 overlaps 29/03/2026 10:00–13:00</small></td><td>4</td>"))
+        << page.toStdString();
+    EXPECT_TRUE(QRegularExpression("<tr><td style=\"text-align: left;\">Cleo</td><td>0</td><td>\\d</td><td>2</td></tr>")
+                    .match(page)
+                    .hasMatch())
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("tr.check")) << "the shipped page styles the mark";
+
+    services.clock().now = at(10, 25, 18);
+    page = QString::fromUtf8(readAll(WriteHoursWorkedPage(*dm, dataFolder())));
+    EXPECT_TRUE(page.contains("<tr><td style=\"text-align: left;\">Ann</td><td>5</td><td>5</td><td>5</td></tr>"))
+        << page.toStdString();
 }

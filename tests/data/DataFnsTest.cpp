@@ -336,7 +336,7 @@ TEST_F(DataFnsTest, HoursWorkedTotalsEveryEmployeeForDayWeekAndMonth) {
     services.clock().now = at(11, 18);            // a Wednesday
     addInterval(ann, at(11, 9), at(11, 11, 30));  // 2.5 today
     addInterval(bob, at(11, 8), at(11, 11, 30));  // 3.5 today
-    addInterval(bob, at(12, 0), at(12, 1));       // starts at the very end of today: counts for today
+    addInterval(bob, at(12, 0), at(12, 1));       // starts where today ends: tomorrow's
     addInterval(ann, at(9, 8), at(9, 12));        // Monday: this week
     addInterval(ann, at(8, 8), at(8, 18));        // Sunday: last week, this month
     addInterval(ann, at(11, 12), QDateTime());    // still open: nothing
@@ -381,7 +381,7 @@ TEST_F(DataFnsTest, DecemberRunsIntoJanuaryOfTheNextYear) {
     addInterval(ann, QDateTime(QDate(2026, 1, 1), QTime(0, 1)), QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
     addInterval(ann, QDateTime(QDate(2024, 12, 15), QTime(9, 0)), QDateTime(QDate(2024, 12, 15), QTime(17, 0)));
     GetHoursWorked(*dm);
-    EXPECT_EQ(dm->cdsTempHours.Rows()[0].MonthHoursWorked, 9.0);
+    EXPECT_EQ(dm->cdsTempHours.Rows()[0].MonthHoursWorked, 4.0) << "January's first moment is January's";
 }
 
 TEST_F(DataFnsTest, OnlyTheSpecialRowsGiveNoHours) {

@@ -234,7 +234,7 @@ TEST_F(QueryTableModelTest, AnEditOfARowAnotherWorkstationChangedIsNotSilentlyLo
     EXPECT_EQ(value("SELECT comment FROM employees").toString(), "theirs");
 
     int asked = 0;
-    model->SetConflictHandler([&](int row) {
+    model->SetConflictHandler([&](int row, const RowChangedError&) {
         EXPECT_EQ(row, 0);
         ++asked;
         return QueryTableModel::ConflictAnswer::Reload;
@@ -244,7 +244,7 @@ TEST_F(QueryTableModelTest, AnEditOfARowAnotherWorkstationChangedIsNotSilentlyLo
     EXPECT_EQ(value("SELECT comment FROM employees").toString(), "theirs");
 
     RawDb(databasePath()).exec("UPDATE employees SET comment='theirs again'");
-    model->SetConflictHandler([&](int) {
+    model->SetConflictHandler([&](int, const RowChangedError&) {
         ++asked;
         return QueryTableModel::ConflictAnswer::Overwrite;
     });

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "DemoReportsFixture.h"
+#include "ScopedTimeZone.h"
 #include "data/DataFns.h"
 #include "data/DayCount.h"
 #include "reports/ReportFunctions.h"
@@ -104,6 +105,41 @@ TEST_F(ShippedTemplatesTest, TimeAuditTotalsTheChosenEmployeesByDay) {
         text.contains(QString("All employees: %1 intervals %2 h").arg(both.size()).arg(FormatDecimal(hours(both)))))
         << text.toStdString();
     EXPECT_FALSE(text.contains("Saturday")) << "nobody works at the weekend";
+    expectNoMessages();
+}
+
+TEST_F(ShippedTemplatesTest, TimeAuditCountsTheHoursThatPassedWhenTheClocksChange) {
+    const ScopedTimeZone zone("Europe/Berlin");
+    TQuery& q = dm->qry1;
+    q.SetSQL("INSERT INTO employees (employee_name, checked_in) VALUES ('Dirk Sommer', 0)");
+    q.ExecSQL();
+    const qint64 dirk = employeeId("Dirk Sommer");
+    const QDateTime spring(QDate(2026, 3, 29), QTime(1, 30)), autumn(QDate(2026, 10, 25), QTime(1, 0));
+    for (const auto& [in, out] : {std::pair{spring, spring.addSecs(2 * 3600)}, std::pair{autumn, autumn.addSecs(4 * 3600)}}) {
+        q.SetSQL("INSERT INTO time_audit (employee_id, time_in, time_out) VALUES (:Id, :TimeIn, :TimeOut)");
+        q.SetParam("Id", dirk);
+        q.SetDateTimeParam("TimeIn", in);
+        q.SetDateTimeParam("TimeOut", QDateTime(in.date(), out.time()));
+        q.ExecSQL();
+    }
+    q.Close();
+
+    QString text = words(run("Time Audit.fr3", spring.date(), spring.date(), {employee(dirk)}));
+    EXPECT_TRUE(text.contains("Sunday 29/03/2026 01:30 – 03:30 " + FormatDecimal(1.0))) << text.toStdString();
+    EXPECT_TRUE(text.contains("1 intervals Total " + FormatDecimal(1.0) + " h")) << text.toStdString();
+    text = words(run("Time Audit.fr3", autumn.date(), autumn.date(), {employee(dirk)}));
+    EXPECT_TRUE(text.contains("Sunday 25/10/2026 01:00 – 05:00 " + FormatDecimal(5.0))) << text.toStdString();
+    text = words(run("Time Audit.fr3", spring.date(), autumn.date(), {employee(dirk)}));
+    EXPECT_TRUE(text.contains("2 intervals Total " + FormatDecimal(6.0) + " h")) << text.toStdString();
+    for (const char* name : {"Attendance/Employee Intervals.fr3", "Employee List.fr3"}) {
+        text = words(run(name, spring.date(), spring.date(), {employee(dirk)}));
+        EXPECT_TRUE(text.contains(FormatDecimal(1.0))) << name << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(FormatDecimal(2.0))) << name << "\n" << text.toStdString();
+    }
+
+    services.clock().now = QDateTime(spring.date(), QTime(18, 0));
+    text = run("Attendance/Hours Worked.fr3", spring.date(), spring.date());
+    EXPECT_TRUE(QRegularExpression(R"(Dirk Sommer\s+1\s+1\s+1\s*\n)").match(text).hasMatch()) << text.toStdString();
     expectNoMessages();
 }
 

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 
 #include "data/QueryTableModel.h"
+#include "datamanager/ColumnClashes.h"
 #include "util/Messages.h"
 #include "widgets/DataStringGrid.h"
 
@@ -42,7 +43,7 @@ bool TRecordView::Save(int Row) {
     const bool pending = Row == m_data.PendingRow();
     QHash<int, QVariant> values;
     for (int c = 0; c < m_data.columnCount() && c < record.RowCount(); ++c)
-        if (m_data.Kind(c) != ColumnKind::AutoIncrement && (!pending || record.Cells(1, c) != m_shown.value(c)))
+        if (m_data.Kind(c) != ColumnKind::AutoIncrement && record.Cells(1, c) != m_shown.value(c))
             values.insert(c, record.Cells(1, c));
     try {
         if (pending) {
@@ -54,7 +55,8 @@ bool TRecordView::Save(int Row) {
                 m_data.WriteRow(Row, values);
             } catch (const RowChangedError& error) {
                 const int answer = ConfirmMessage(
-                    error.message() + QStringLiteral("\r\n\r\n") + tr("Save your values over theirs?"), mb::MB_YESNO);
+                    OverwriteQuestion(error.message(), error.Clashes(), tr("Save your values over theirs?")),
+                    mb::MB_YESNO);
                 if (answer != mb::IDYES) {
                     m_data.ReloadRow(Row);
                     ShowValues(Row);
@@ -67,6 +69,6 @@ bool TRecordView::Save(int Row) {
         ShowMessageBox(error.message(), mb::MB_ICONWARNING);
         return false;
     }
-    record.Modified = false;
+    ShowValues(Row);
     return true;
 }

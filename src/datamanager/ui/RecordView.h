@@ -20,9 +20,10 @@ public:
     // The values of a record (none for -1); clears Modified.
     void ShowValues(int Row);
     void FitValueColumn();
-    // Writes the values to the record: every field but autoincrement ones; of a new record only
-    // the values typed, so that the rest get their defaults. False (and a message shown) when the
-    // store refused them.
+    // Writes the values typed since the record was shown (never autoincrement ones), so that what
+    // others changed in the other fields stays and a new record gets its defaults; then shows the
+    // record as stored. When another user changed a field typed in as well, asks whether to save
+    // over theirs, naming those fields. False (and a message shown) when the store refused them.
     bool Save(int Row);
 
 private:

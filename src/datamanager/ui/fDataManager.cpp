@@ -19,7 +19,9 @@
 #include "data/QueryTableModel.h"
 #include "data/Restore.h"
 #include "data/fDM.h"
+#include "datamanager/ColumnClashes.h"
 #include "datamanager/DataManagerTables.h"
+#include "datamanager/IntervalEdits.h"
 #include "datamanager/PresenceEdits.h"
 #include "datamanager/RecordOperations.h"
 #include "datamanager/SqlFiles.h"
@@ -57,10 +59,11 @@ TfrmDataManager::TfrmDataManager(TConfig& Config, TDM& DM, QWidget* Parent)
     setObjectName(QStringLiteral("frmDataManager"));
     setWindowTitle(tr("Data Manager"));
     m_dataSet->SetCheckBoxColumnNames(CheckBoxColumnNames());
-    m_dataSet->SetConflictHandler([this](int) {
+    m_dataSet->SetConflictHandler([](int, const RowChangedError& Error) {
         const int answer = ConfirmMessage(
-            tr("This record was changed by another user after it was shown.\r\n\r\n"
-               "Yes: save your value over theirs.\r\nNo: show their values.\r\nCancel: leave the record as it is."),
+            OverwriteQuestion(tr("This record was changed by another user after it was shown."), Error.Clashes(),
+                              tr("Yes: save your value over theirs.\r\nNo: show their values.\r\nCancel: leave the "
+                                 "record as it is.")),
             mb::MB_YESNOCANCEL);
         if (answer == mb::IDYES) return QueryTableModel::ConflictAnswer::Overwrite;
         if (answer == mb::IDNO) return QueryTableModel::ConflictAnswer::Reload;
@@ -69,6 +72,7 @@ TfrmDataManager::TfrmDataManager(TConfig& Config, TDM& DM, QWidget* Parent)
     connect(m_dataSet, &QueryTableModel::Failed, this, &TfrmDataManager::ShowError);
     m_dataSet->SetWriteCompanion([this](const QVariant& Key, const QVariantHash& Before, const QVariantHash& Written) {
         ApplyPresenceEdit(m_dm, m_dataSet->TableName(), Key, Before, Written);
+        CheckIntervalEdit(m_dm, m_dataSet->TableName(), Key, Written);
     });
 
     BuildRibbon();

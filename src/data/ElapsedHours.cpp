@@ -1,0 +1,104 @@
+#include "data/ElapsedHours.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "data/DayCount.h"
+
+namespace {
+
+constexpr double MsPerHour = 3600.0 * 1000.0;
+
+// An interval as instants: milliseconds since 1970 UTC.
+struct Span {
+    qint64 start = 0, end = 0;
+    const AuditInterval* interval = nullptr;
+    bool Backward() const { return end < start; }
+};
+
+QList<Span> ClosedSpans(const QList<AuditInterval>& Intervals) {
+    QList<Span> spans;
+    spans.reserve(Intervals.size());
+    for (const AuditInterval& interval : Intervals)
+        if (interval.TimeOut)
+            spans.append({WallClockToUtcMs(interval.TimeIn), WallClockToUtcMs(*interval.TimeOut), &interval});
+    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    return spans;
+}
+
+// A day count given to the SQL function: a number, or a text in ISO form.
+std::optional<double> DayCountArgument(sqlite3_value* Value) {
+    switch (sqlite3_value_numeric_type(Value)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(Value);
+    case SQLITE_TEXT: {
+        const QDateTime parsed = QDateTime::fromString(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(Value))), Qt::ISODate);
+        if (parsed.isValid()) return DateTimeToDays(parsed);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void ElapsedHoursFunction(sqlite3_context* Context, int, sqlite3_value** Args) {
+    const std::optional<double> in = DayCountArgument(Args[0]);
+    const std::optional<double> out = DayCountArgument(Args[1]);
+    if (!in || !out) {
+        sqlite3_result_null(Context);
+        return;
+    }
+    sqlite3_result_double(Context, std::max(0.0, ElapsedHours(*in, *out)));
+}
+
+}  // namespace
+
+qint64 WallClockToUtcMs(double Days) {
+    const QDateTime wall = DaysToWallClock(Days);
+    if (!wall.isValid()) return std::llround((Days - DateToDays(QDate(1970, 1, 1))) * 24 * MsPerHour);
+    const QDateTime local(wall.date(), wall.time(), Qt::LocalTime);
+    if (local.isValid()) return local.toMSecsSinceEpoch();
+    const QDateTime dayBefore(wall.date().addDays(-1), wall.time(), Qt::LocalTime);
+    return wall.toMSecsSinceEpoch() - qint64(dayBefore.offsetFromUtc()) * 1000;
+}
+
+double ElapsedHours(double TimeIn, double TimeOut) {
+    return double(WallClockToUtcMs(TimeOut) - WallClockToUtcMs(TimeIn)) / MsPerHour;
+}
+
+double PresenceHours(const QList<AuditInterval>& Intervals) {
+    qint64 total = 0;
+    qint64 coveredUntil = std::numeric_limits<qint64>::min();
+    for (const Span& span : ClosedSpans(Intervals)) {
+        if (span.Backward()) continue;
+        const qint64 from = std::max(span.start, coveredUntil);
+        if (span.end > from) total += span.end - from;
+        coveredUntil = std::max(coveredUntil, span.end);
+    }
+    return double(total) / MsPerHour;
+}
+
+QList<IntervalFault> IntervalFaults(const QList<AuditInterval>& Intervals) {
+    QList<IntervalFault> faults;
+    const QList<Span> spans = ClosedSpans(Intervals);
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        if (spans[i].Backward()) {
+            faults.append({*spans[i].interval, std::nullopt});
+            continue;
+        }
+        for (qsizetype j = i + 1; j < spans.size() && spans[j].start < spans[i].end; ++j)
+            if (!spans[j].Backward()) faults.append({*spans[i].interval, *spans[j].interval});
+    }
+    return faults;
+}
+
+int RegisterElapsedHoursFunction(sqlite3* Db) {
+    return sqlite3_create_function_v2(Db, "ElapsedHours", 2, SQLITE_UTF8, nullptr, &ElapsedHoursFunction, nullptr,
+                                      nullptr, nullptr);
+}
