@@ -112,8 +112,9 @@ struct HoursPeriod {
 
 // The employee's closed intervals that start in the period.
 QList<AuditInterval> ClosedIntervals(TDM& dm, qint64 employeeId, const HoursPeriod& period) {
-    QueryUse q(dm.qry1, QStringLiteral("SELECT id,time_in,time_out FROM time_audit WHERE employee_id=:Id AND time_in>=:Date1 "
-                                       "AND time_in<:Date2 AND time_out IS NOT NULL ORDER BY time_in"));
+    QueryUse q(dm.qry1,
+               QStringLiteral("SELECT id,time_in,time_out FROM time_audit WHERE employee_id=:Id AND time_in>=:Date1 "
+                              "AND time_in<:Date2 AND time_out IS NOT NULL ORDER BY time_in"));
     q->SetParam(QStringLiteral("Id"), employeeId);
     q->SetParam(QStringLiteral("Date1"), period.from);
     q->SetParam(QStringLiteral("Date2"), period.to);
@@ -134,13 +135,15 @@ QString IntervalText(const AuditInterval& interval) {
     const double out = interval.TimeOut.value_or(interval.TimeIn);
     QString text = FieldFormat().DateText(DaysToDate(interval.TimeIn)) + QLatin1Char(' ') +
                    DaysToTime(interval.TimeIn).toString(hhmm) + QStringLiteral("–");
-    if (DaysToDate(out) != DaysToDate(interval.TimeIn)) text += FieldFormat().DateText(DaysToDate(out)) + QLatin1Char(' ');
+    if (DaysToDate(out) != DaysToDate(interval.TimeIn))
+        text += FieldFormat().DateText(DaysToDate(out)) + QLatin1Char(' ');
     return text + DaysToTime(out).toString(hhmm);
 }
 
 QString FaultText(const IntervalFault& fault) {
     if (!fault.Other)
-        return QCoreApplication::translate("GetHoursWorked", "%1 ends before it starts").arg(IntervalText(fault.Interval));
+        return QCoreApplication::translate("GetHoursWorked", "%1 ends before it starts")
+            .arg(IntervalText(fault.Interval));
     return QCoreApplication::translate("GetHoursWorked", "%1 overlaps %2")
         .arg(IntervalText(fault.Interval), IntervalText(*fault.Other));
 }
@@ -338,7 +341,8 @@ QString GetHoursWorked(TDM& dm) {
     for (const NameListItem& employee : std::as_const(employees)) {
         const QList<AuditInterval> intervals = ClosedIntervals(dm, employee.Id, all);
         double hours[3];
-        for (int period = 0; period < 3; ++period) hours[period] = RoundHours(PresenceHours(Within(intervals, periods[period])));
+        for (int period = 0; period < 3; ++period)
+            hours[period] = RoundHours(PresenceHours(Within(intervals, periods[period])));
         rows += HoursRow(employee.Name, IntervalFaults(intervals), hours);
         dm.cdsTempHours.AppendWorked(employee.Name, hours[0], hours[1], hours[2]);
     }

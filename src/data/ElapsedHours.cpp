@@ -33,17 +33,15 @@ QList<Span> ClosedSpans(const QList<AuditInterval>& Intervals) {
 // A day count given to the SQL function: a number, or a text in ISO form.
 std::optional<double> DayCountArgument(sqlite3_value* Value) {
     switch (sqlite3_value_numeric_type(Value)) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(Value);
-    case SQLITE_TEXT: {
-        const QDateTime parsed = QDateTime::fromString(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(Value))), Qt::ISODate);
-        if (parsed.isValid()) return DateTimeToDays(parsed);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return sqlite3_value_double(Value);
+        case SQLITE_TEXT: {
+            const QDateTime parsed = QDateTime::fromString(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(Value))), Qt::ISODate);
+            if (parsed.isValid()) return DateTimeToDays(parsed);
+            return std::nullopt;
+        }
+        default: return std::nullopt;
     }
 }
 

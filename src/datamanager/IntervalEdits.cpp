@@ -43,7 +43,8 @@ void RefuseOverlap(TDM& DM, qint64 id, const QString& ownerColumn, qint64 owner,
     const qint64 other = q.AsInteger(0);
     const QVariant otherIn = q.Value(1), otherOut = q.Value(2);
     q.Close();
-    const QString ownerKind = ownerColumn == QLatin1String("employee_id") ? Translated("employee") : Translated("resource");
+    const QString ownerKind =
+        ownerColumn == QLatin1String("employee_id") ? Translated("employee") : Translated("resource");
     const QString end = IsSet(otherOut) ? TimeText(otherOut) : Translated("still open");
     throw AppError(Translated("The interval overlaps interval %1 of the same %2: %3 – %4.")
                        .arg(QString::number(other), ownerKind, TimeText(otherIn), end));

@@ -131,12 +131,14 @@ TEST_F(HoursPageTest, TheShippedPageShowsTheHoursThatPassedAndMarksIntervalsToCh
     const ScopedTimeZone zone("Europe/Berlin");
     auto interval = [&](const QString& name, const QDateTime& in, const QDateTime& out) {
         TQuery q(dm->Store());
-        q.SetSQL("INSERT INTO employees (employee_name,checked_in) SELECT :Name,0 WHERE NOT EXISTS "
-                 "(SELECT 1 FROM employees WHERE employee_name=:Name)");
+        q.SetSQL(
+            "INSERT INTO employees (employee_name,checked_in) SELECT :Name,0 WHERE NOT EXISTS "
+            "(SELECT 1 FROM employees WHERE employee_name=:Name)");
         q.SetParam("Name", name);
         q.ExecSQL();
-        q.SetSQL("INSERT INTO time_audit (employee_id,time_in,time_out) SELECT id,:TimeIn,:TimeOut FROM employees "
-                 "WHERE employee_name=:Name");
+        q.SetSQL(
+            "INSERT INTO time_audit (employee_id,time_in,time_out) SELECT id,:TimeIn,:TimeOut FROM employees "
+            "WHERE employee_name=:Name");
         q.SetParam("Name", name);
         q.SetDateTimeParam("TimeIn", in);
         q.SetDateTimeParam("TimeOut", out);
@@ -155,8 +157,9 @@ TEST_F(HoursPageTest, TheShippedPageShowsTheHoursThatPassedAndMarksIntervalsToCh
     QString page = QString::fromUtf8(readAll(WriteHoursWorkedPage(*dm, dataFolder())));
     EXPECT_TRUE(page.contains("<tr><td style=\"text-align: left;\">Ann</td><td>1</td><td>1</td><td>1</td></tr>"))
         << page.toStdString();
-    EXPECT_TRUE(page.contains("<tr class=\"check\"><td style=\"text-align: left;\">Bob<br><small>Intervals to check: "
-                              "29/03/2026 09:00–12:00 overlaps 29/03/2026 10:00–13:00</small></td><td>4</td>"))
+    EXPECT_TRUE(
+        page.contains("<tr class=\"check\"><td style=\"text-align: left;\">Bob<br><small>Intervals to check: "
+                      "29/03/2026 09:00–12:00 overlaps 29/03/2026 10:00–13:00</small></td><td>4</td>"))
         << page.toStdString();
     EXPECT_TRUE(QRegularExpression("<tr><td style=\"text-align: left;\">Cleo</td><td>0</td><td>\\d</td><td>2</td></tr>")
                     .match(page)

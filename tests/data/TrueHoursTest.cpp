@@ -51,9 +51,9 @@ struct ClockChangeCase {
 };
 
 const ClockChangeCase kClockChanges[] = {
-    {"Europe/Berlin", QDate(2026, 3, 29), 1, 30, 3, 30, 1.0},   // clocks go forward at 02:00
-    {"Europe/Berlin", QDate(2026, 10, 25), 1, 0, 5, 0, 5.0},    // clocks go back at 03:00
-    {"Europe/Berlin", QDate(2026, 3, 11), 9, 0, 17, 30, 8.5},   // an ordinary day
+    {"Europe/Berlin", QDate(2026, 3, 29), 1, 30, 3, 30, 1.0},    // clocks go forward at 02:00
+    {"Europe/Berlin", QDate(2026, 10, 25), 1, 0, 5, 0, 5.0},     // clocks go back at 03:00
+    {"Europe/Berlin", QDate(2026, 3, 11), 9, 0, 17, 30, 8.5},    // an ordinary day
     {"America/New_York", QDate(2026, 3, 8), 1, 30, 3, 30, 1.0},  // that zone's own change
     {"America/New_York", QDate(2026, 3, 29), 1, 30, 3, 30, 2.0},
     {"Asia/Tokyo", QDate(2026, 3, 29), 1, 30, 3, 30, 2.0},  // no changes at all
@@ -102,7 +102,7 @@ TEST_F(TrueHoursTest, OverlapsCountOnceAndBackwardIntervalsCountNothing) {
     addInterval(bob, at(today, 13), at(today, 16));
     addInterval(cleo, at(tomorrow, 0), at(tomorrow, 2));  // tomorrow's, though it starts where today ends
     addInterval(dora, at(today, 8), at(today, 17));
-    addInterval(dora, at(today, 9), at(today, 10));  // inside the other
+    addInterval(dora, at(today, 9), at(today, 10));   // inside the other
     addInterval(dora, at(today, 17), at(today, 18));  // right after it: no overlap
 
     const QString rows = GetHoursWorked(*dm);
@@ -134,11 +134,11 @@ TEST_F(TrueHoursTest, OverlapsCountOnceAndBackwardIntervalsCountNothing) {
 TEST_F(TrueHoursTest, PeriodsIncludeTheirStartAndEndBeforeTheNextOne) {
     const ScopedTimeZone zone("Europe/Berlin");
     const qint64 ann = addEmployee("Ann");
-    services.clock().now = at(QDate(2026, 3, 31), 18);                              // a Tuesday
-    addInterval(ann, at(QDate(2026, 3, 30), 0), at(QDate(2026, 3, 30), 1));      // Monday 00:00: this week
-    addInterval(ann, at(QDate(2026, 3, 1), 0), at(QDate(2026, 3, 1), 2));        // first of the month
-    addInterval(ann, at(QDate(2026, 4, 1), 0), at(QDate(2026, 4, 1), 4));        // next month, next day
-    addInterval(ann, at(QDate(2026, 4, 6), 0), at(QDate(2026, 4, 6), 8));        // next week
+    services.clock().now = at(QDate(2026, 3, 31), 18);                         // a Tuesday
+    addInterval(ann, at(QDate(2026, 3, 30), 0), at(QDate(2026, 3, 30), 1));    // Monday 00:00: this week
+    addInterval(ann, at(QDate(2026, 3, 1), 0), at(QDate(2026, 3, 1), 2));      // first of the month
+    addInterval(ann, at(QDate(2026, 4, 1), 0), at(QDate(2026, 4, 1), 4));      // next month, next day
+    addInterval(ann, at(QDate(2026, 4, 6), 0), at(QDate(2026, 4, 6), 8));      // next week
     addInterval(ann, at(QDate(2026, 3, 31), 21), at(QDate(2026, 3, 31), 23));  // today
     GetHoursWorked(*dm);
     EXPECT_EQ(hoursOf(0).DayHoursWorked, 2.0);

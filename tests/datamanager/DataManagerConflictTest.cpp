@@ -29,7 +29,9 @@ protected:
 
     TDataStringGridModel& record() { return window->sgRecord->Grid(); }
     void type(const char* column, const QString& text) { record().setData(record().index(col(column), 1), text); }
-    QVariant ann(const QString& column) { return value("SELECT " + column + " FROM employees WHERE employee_name='Ann'"); }
+    QVariant ann(const QString& column) {
+        return value("SELECT " + column + " FROM employees WHERE employee_name='Ann'");
+    }
     qint64 openIntervals() { return value("SELECT COUNT(*) FROM time_audit WHERE time_out IS NULL").toLongLong(); }
 
     // The other workstation's board ticks the person Out, as a user there would.
@@ -120,7 +122,8 @@ TEST_F(DataManagerConflictTest, TheQuestionNamesTheColumnsBothChangedAndYesWrite
 
 TEST_F(DataManagerConflictTest, ACheckedInChangeOverTheirsIsAStatusChange) {
     addEmployee("Ann");
-    exec("UPDATE employees SET checked_in=0, comment='x', date_back=" + QString::number(DateToDays(QDate(2026, 3, 12))));
+    exec("UPDATE employees SET checked_in=0, comment='x', date_back=" +
+         QString::number(DateToDays(QDate(2026, 3, 12))));
     config->DMDetailView = false;
     open(0);
 

@@ -111,34 +111,38 @@ TEST_F(ShippedTemplatesTest, TimeAuditTotalsTheChosenEmployeesByDay) {
 TEST_F(ShippedTemplatesTest, TimeAuditCountsTheHoursThatPassedWhenTheClocksChange) {
     const ScopedTimeZone zone("Europe/Berlin");
     TQuery& q = dm->qry1;
-    q.SetSQL("INSERT INTO employees (employee_name, checked_in) VALUES ('Dirk Sommer', 0)");
+    q.SetSQL("INSERT INTO employees (employee_name, checked_in, date_back) VALUES ('Dirk Sommer', 1, 2)");
     q.ExecSQL();
     const qint64 dirk = employeeId("Dirk Sommer");
-    const QDateTime spring(QDate(2026, 3, 29), QTime(1, 30)), autumn(QDate(2026, 10, 25), QTime(1, 0));
-    for (const auto& [in, out] : {std::pair{spring, spring.addSecs(2 * 3600)}, std::pair{autumn, autumn.addSecs(4 * 3600)}}) {
+    // Wall-clock times as the office clock showed them.
+    const QDate spring(2026, 3, 29), autumn(2026, 10, 25);
+    const std::pair<QDateTime, QDateTime> intervals[] = {
+        {QDateTime(spring, QTime(1, 30)), QDateTime(spring, QTime(3, 30))},
+        {QDateTime(autumn, QTime(1, 0)), QDateTime(autumn, QTime(5, 0))}};
+    for (const auto& [in, out] : intervals) {
         q.SetSQL("INSERT INTO time_audit (employee_id, time_in, time_out) VALUES (:Id, :TimeIn, :TimeOut)");
         q.SetParam("Id", dirk);
         q.SetDateTimeParam("TimeIn", in);
-        q.SetDateTimeParam("TimeOut", QDateTime(in.date(), out.time()));
+        q.SetDateTimeParam("TimeOut", out);
         q.ExecSQL();
     }
     q.Close();
 
-    QString text = words(run("Time Audit.fr3", spring.date(), spring.date(), {employee(dirk)}));
+    QString text = words(run("Time Audit.fr3", spring, spring, {employee(dirk)}));
     EXPECT_TRUE(text.contains("Sunday 29/03/2026 01:30 – 03:30 " + FormatDecimal(1.0))) << text.toStdString();
-    EXPECT_TRUE(text.contains("1 intervals Total " + FormatDecimal(1.0) + " h")) << text.toStdString();
-    text = words(run("Time Audit.fr3", autumn.date(), autumn.date(), {employee(dirk)}));
+    EXPECT_TRUE(text.contains("1 interval Total " + FormatDecimal(1.0) + " h")) << text.toStdString();
+    text = words(run("Time Audit.fr3", autumn, autumn, {employee(dirk)}));
     EXPECT_TRUE(text.contains("Sunday 25/10/2026 01:00 – 05:00 " + FormatDecimal(5.0))) << text.toStdString();
-    text = words(run("Time Audit.fr3", spring.date(), autumn.date(), {employee(dirk)}));
+    text = words(run("Time Audit.fr3", spring, autumn, {employee(dirk)}));
     EXPECT_TRUE(text.contains("2 intervals Total " + FormatDecimal(6.0) + " h")) << text.toStdString();
     for (const char* name : {"Attendance/Employee Intervals.fr3", "Employee List.fr3"}) {
-        text = words(run(name, spring.date(), spring.date(), {employee(dirk)}));
+        text = words(run(name, spring, spring, {employee(dirk)}));
         EXPECT_TRUE(text.contains(FormatDecimal(1.0))) << name << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(FormatDecimal(2.0))) << name << "\n" << text.toStdString();
     }
 
-    services.clock().now = QDateTime(spring.date(), QTime(18, 0));
-    text = run("Attendance/Hours Worked.fr3", spring.date(), spring.date());
+    services.clock().now = QDateTime(spring, QTime(18, 0));
+    text = run("Attendance/Hours Worked.fr3", spring, spring);
     EXPECT_TRUE(QRegularExpression(R"(Dirk Sommer\s+1\s+1\s+1\s*\n)").match(text).hasMatch()) << text.toStdString();
     expectNoMessages();
 }
