@@ -6,6 +6,7 @@
 #   share/applications/           the menu entry
 #   share/icons/hicolor/          the program's picture
 #   share/metainfo/               the software-centre description
+#   share/doc/presenzo/examples/  a monthly report by e-mail: a script, a systemd user timer
 include(GNUInstallDirs)
 
 install(TARGETS presenzo presenzo-dbtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -15,6 +16,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/presenzo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/presenzo.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/presenzo/examples
+        USE_SOURCE_PERMISSIONS)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/logo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME presenzo.svg)
 

@@ -40,32 +40,16 @@ private:
     TStore m_store;
 };
 
-// A name as names are compared: case folded for every script, in one normal form.
-QString comparable(const QString& name) {
-    return name.trimmed().normalized(QString::NormalizationForm_KC).toCaseFolded();
-}
-
 // The employee of that name, compared without regard to case; 0 when there is none. Throws
 // AppError when more than one employee goes by the name.
 qint64 employeeIdByName(TStore& store, const QString& name) {
-    const QString wanted = comparable(name);
-    TQuery query(store);
-    query.SetSQL(QStringLiteral("SELECT id, employee_name FROM employees"));
-    query.Open();
-    qint64 id = 0;
-    int found = 0;
-    for (; !query.Eof(); query.Next())
-        if (comparable(query.AsString(1)) == wanted) {
-            id = query.AsInteger(0);
-            ++found;
-        }
-    query.Close();
-    if (found > 1)
+    const QList<qint64> ids = RowIdsByName(store, QStringLiteral("employees"), QStringLiteral("employee_name"), name);
+    if (ids.size() > 1)
         throw AppError(QStringLiteral("%1 employees are named %2 (apart from upper and lower case); nothing was "
                                       "changed.")
-                           .arg(found)
+                           .arg(ids.size())
                            .arg(name.trimmed()));
-    return id;
+    return ids.value(0, 0);
 }
 
 qint64 insertEmployee(TStore& store, const QString& name, SecurityLevels level) {
@@ -94,6 +78,22 @@ void storePassword(TStore& store, const QString& name, const QString& password) 
     query.ExecSQL();
 }
 }  // namespace
+
+QString ComparableName(const QString& Name) {
+    return Name.trimmed().normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+
+QList<qint64> RowIdsByName(TStore& Store, const QString& Table, const QString& NameColumn, const QString& Name) {
+    const QString wanted = ComparableName(Name);
+    TQuery query(Store);
+    query.SetSQL(QStringLiteral("SELECT id, %1 FROM %2").arg(NameColumn, Table));
+    query.Open();
+    QList<qint64> ids;
+    for (; !query.Eof(); query.Next())
+        if (ComparableName(query.AsString(1)) == wanted) ids << query.AsInteger(0);
+    query.Close();
+    return ids;
+}
 
 DatabaseCheck CheckDatabaseFile(const QString& Path) {
     FileConnection connection(Path, SQLITE_OPEN_READONLY);

@@ -5,6 +5,8 @@
 
 #include "settings/Config.h"  // SecurityLevels
 
+class TStore;
+
 // What an office administrator does to a database file without the program's window: check it,
 // add employees and set their passwords (copies: Backup.h). Each opens the file on its own
 // connection and closes it again; failures throw FileError or DatabaseError with the reason.
@@ -29,3 +31,10 @@ void SetEmployeePassword(const QString& Path, const QString& Name, const QString
 // A new, empty database whose first account is an administrator with this name and password, so
 // that a new office can start without any built-in password.
 void CreateDatabaseWithAdministrator(const QString& Path, const QString& Name, const QString& Password);
+
+// A name as names are compared: case folded for every script, in one normal form.
+QString ComparableName(const QString& Name);
+
+// The ids of the rows of Table whose NameColumn is Name apart from letter case (ComparableName).
+// Table and NameColumn are the program's own names, never outside input.
+QList<qint64> RowIdsByName(TStore& Store, const QString& Table, const QString& NameColumn, const QString& Name);

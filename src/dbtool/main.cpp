@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -19,15 +20,13 @@
 #include "data/DatabaseFile.h"
 #include "data/Schema.h"
 #include "data/SqliteFile.h"
+#include "dbtool/CommandLine.h"
+#include "dbtool/ReportCommand.h"
 #include "platform/Services.h"
 #include "platform/TerminalSecret.h"
 #include "util/Errors.h"
 
 namespace {
-// Exit codes: 0 done, 1 the work failed, 2 the command line was wrong, 3 the check found damage.
-constexpr int ExitFailed = 1, ExitUsage = 2, ExitDamaged = 3;
-constexpr int MaxNameLength = 50;
-
 const char* const UsageText =
     "usage: presenzo-dbtool COMMAND ARGUMENTS\n"
     "\n"
@@ -40,17 +39,16 @@ const char* const UsageText =
     "  add-employee FILE NAME [--level N]\n"
     "                                add an employee (security level 0-3, default 1)\n"
     "  set-password FILE NAME        set an employee's password (asked for on the terminal)\n"
+    "%1"
     "\n"
     "Passwords are never taken from the command line. Exit codes: 0 done, 1 failed,\n"
     "2 wrong command line, 3 the check found damage.\n"
     "Every command takes --help.\n";
 
 int usage(FILE* out, int code) {
-    std::fputs(UsageText, out);
+    std::fputs(qUtf8Printable(QString::fromUtf8(UsageText).arg(QString::fromUtf8(ReportUsageText))), out);
     return code;
 }
-
-void say(const QString& text) { std::fprintf(stdout, "%s\n", qUtf8Printable(text)); }
 
 // Asks twice so that a typing slip does not lock anybody out.
 QString askNewPassword(const QString& name) {
@@ -62,32 +60,6 @@ QString askNewPassword(const QString& name) {
     if (first != second) throw AppError(QStringLiteral("The two passwords differ; nothing was changed."));
     if (first.trimmed().isEmpty()) throw AppError(QStringLiteral("The password must not be empty."));
     return first;
-}
-
-// A command line the tool cannot follow; told before the usage text.
-struct UsageProblem {
-    QString text;
-};
-
-[[noreturn]] void wrongCommandLine(const QString& text) { throw UsageProblem{text}; }
-
-// A file the tool names, made absolute so that SQLite reads it as a path and never as a URI.
-QString fileArgument(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(":memory:"))
-        wrongCommandLine(QStringLiteral("\"%1\" is not a file name.").arg(name));
-    return QFileInfo(name).absoluteFilePath();
-}
-
-QString nameArgument(const QString& name) {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) wrongCommandLine(QStringLiteral("An employee needs a name."));
-    if (trimmed.size() > MaxNameLength)
-        wrongCommandLine(QStringLiteral("A name has at most %1 characters.").arg(MaxNameLength));
-    for (const QChar c : trimmed)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-            c.category() == QChar::Separator_Paragraph)
-            wrongCommandLine(QStringLiteral("A name must not hold line breaks or control characters."));
-    return trimmed;
 }
 
 void refuseExisting(const QString& target) {
@@ -287,6 +259,7 @@ void requireCount(const QStringList& positional, int count) {
 }
 
 int run(const QStringList& arguments) {
+    if (IsReportCommand(arguments)) return RunReportCommand(arguments);
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption levelOption(QStringLiteral("level"), QString(), QStringLiteral("N"));
@@ -364,12 +337,34 @@ static void refuseUndecodableArguments(int argc, char** argv) {
     }
 }
 
+// The report commands lay out text with the system's fonts, which a GUI application object
+// provides; on a machine without a display it draws offscreen.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+    if (!IsReportCommand(arguments)) return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// Qt's own remarks (a missing runtime folder, a font fallback) are not the user's business; what
+// goes wrong in the tool's work is told in its own words.
+void keepQtRemarksQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(keepQtRemarksQuiet);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     try {
         refuseUndecodableArguments(argc, argv);
-        return run(app.arguments());
+        return run(app->arguments());
     } catch (const UsageProblem& problem) {
+        // A script running a report reads one line; the usage text is for people.
+        if (IsReportCommand(app->arguments())) {
+            tell(problem.text);
+            return ExitUsage;
+        }
         std::fprintf(stderr, "presenzo-dbtool: %s\n\n", qUtf8Printable(problem.text));
         return usage(stderr, ExitUsage);
     } catch (const AppError& error) {

@@ -25,8 +25,13 @@ qlonglong wholePart(const QVariant& v, double (*cut)(double), const ExprNode& no
 
 QString textArg(const QVariantList& a, int i, EvalContext& ctx) { return values::toText(a.value(i), ctx.locale()); }
 
+// An empty value (a date column nobody filled) is day 0 of the database's count, 30 December 1899,
+// which templates already treat as "no date".
 QDateTime dateArg(const QVariantList& a, int i) {
-    const QDateTime dt = values::toDateTime(a.value(i));
+    const QVariant value = a.value(i);
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime dt = values::toDateTime(value);
     if (!dt.isValid()) throw ReportError(QStringLiteral("'%1' is not a valid date").arg(values::toText(a.value(i))));
     return dt;
 }

@@ -7,6 +7,8 @@ namespace {
 
 qsizetype find(const QString& text, const QString& keyword) { return text.indexOf(keyword, 0, Qt::CaseInsensitive); }
 
+}  // namespace
+
 // The date column a filter compares, chosen by the first rule the query matches.
 QString DateColumnOf(const QString& Q) {
     const auto has = [&](const char* word) { return Q.contains(QLatin1String(word)); };
@@ -32,8 +34,6 @@ QString IdColumnOf(const QString& Q, const QString& Category) {
     }
     return {};
 }
-
-}  // namespace
 
 QString AddWhereCondition(const QString& Query, const QString& Condition) {
     if (Condition.isEmpty()) return Query;

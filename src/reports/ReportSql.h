@@ -44,6 +44,13 @@ struct TFilterEntry {
 QString BuildReportFilter(const QString& ReportSQL, const QDate& DateFrom, const QDate& DateTo,
                           const QList<TFilterEntry>& Selected);
 
+// The date column the filter of a report query (lower-cased) compares, empty when it has none.
+QString DateColumnOf(const QString& ReportSQL);
+
+// The id column an entry of Category ("Employee" or "Resource") narrows in a report query
+// (lower-cased), empty when the query cannot be narrowed so.
+QString IdColumnOf(const QString& ReportSQL, const QString& Category);
+
 // The report query limited to one row, to learn its field names: the first "select " becomes
 // "select top 1 " unless the query already has a "select top ".
 QString MakeFieldProbeQuery(const QString& ReportSQL);

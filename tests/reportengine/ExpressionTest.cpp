@@ -97,6 +97,10 @@ TEST(Expression, EvaluatesTableOfExpressions) {
         {"FormatDateTime('dd mmm yyyy', Date)", "31 Jan 2025"},
         {"FormatDateTime('hh:nn am/pm', 0.5625)", "01:30 pm"},
         {"YearOf(<d.\"when\">)", "2024"},
+        // a date column nobody filled is day 0, which templates read as "no date"
+        {"YearOf(<d.\"empty\">)", "1899"},
+        {"FormatDateTime('yyyy-mm-dd', <d.\"empty\">)", "1899-12-30"},
+        {"IIF(YearOf(<d.\"empty\">) < 1900, '', FormatDateTime('dd/mm/yyyy', <d.\"empty\">))", ""},
         // references, variables, IIF
         {"d.\"name\"", "Ann"},
         {"<d.\"name\">", "Ann"},
