@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -55,15 +56,33 @@ void ElapsedHoursFunction(sqlite3_context* Context, int, sqlite3_value** Args) {
     sqlite3_result_double(Context, std::max(0.0, ElapsedHours(*in, *out)));
 }
 
+// The workstation's time zone, looked up again only when the TZ variable changes: finding the
+// system's zone costs far more than a conversion, and a report converts two times per row.
+const QTimeZone& WorkstationZone() {
+    thread_local bool known = false;
+    thread_local QByteArray variable;
+    thread_local QTimeZone zone;
+    const QByteArray now = qgetenv("TZ");
+    if (!known || now != variable) {
+        zone = QTimeZone::systemTimeZone();
+        variable = now;
+        known = true;
+    }
+    return zone;
+}
+
 }  // namespace
 
 qint64 WallClockToUtcMs(double Days) {
     const QDateTime wall = DaysToWallClock(Days);
     if (!wall.isValid()) return std::llround((Days - DateToDays(QDate(1970, 1, 1))) * 24 * MsPerHour);
-    const QDateTime local(wall.date(), wall.time(), Qt::LocalTime);
+    const QTimeZone& zone = WorkstationZone();
+    const auto at = [&](const QDate& day) {
+        return zone.isValid() ? QDateTime(day, wall.time(), zone) : QDateTime(day, wall.time(), Qt::LocalTime);
+    };
+    const QDateTime local = at(wall.date());
     if (local.isValid()) return local.toMSecsSinceEpoch();
-    const QDateTime dayBefore(wall.date().addDays(-1), wall.time(), Qt::LocalTime);
-    return wall.toMSecsSinceEpoch() - qint64(dayBefore.offsetFromUtc()) * 1000;
+    return wall.toMSecsSinceEpoch() - qint64(at(wall.date().addDays(-1)).offsetFromUtc()) * 1000;
 }
 
 double ElapsedHours(double TimeIn, double TimeOut) {

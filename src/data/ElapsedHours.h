@@ -7,8 +7,8 @@
 struct sqlite3;
 
 // Stored times are the office's wall-clock times (day counts, see DayCount.h). A duration is the
-// time that really passed: both ends are read in the workstation's time zone and turned into UTC
-// before they are subtracted, so the night the clocks go forward has an hour less and the night
+// time that really passed: both ends are read in the workstation's time zone (the TZ variable when
+// it is set, else the system's) and turned into UTC before they are subtracted, so the night the clocks go forward has an hour less and the night
 // they go back an hour more.
 
 // Milliseconds since 1970-01-01 UTC of a stored wall-clock time. A time the clocks skipped (in the
