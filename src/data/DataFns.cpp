@@ -123,10 +123,10 @@ QList<AuditInterval> ClosedIntervals(TDM& dm, qint64 employeeId, const HoursPeri
     return intervals;
 }
 
-QList<AuditInterval> Within(const QList<AuditInterval>& intervals, const HoursPeriod& period) {
-    QList<AuditInterval> inside;
-    for (const AuditInterval& interval : intervals)
-        if (period.Holds(interval.TimeIn)) inside.append(interval);
+QList<RealInterval> Within(const QList<RealInterval>& intervals, const HoursPeriod& period) {
+    QList<RealInterval> inside;
+    for (const RealInterval& interval : intervals)
+        if (period.Holds(interval.Interval.TimeIn)) inside.append(interval);
     return inside;
 }
 
@@ -339,7 +339,7 @@ QString GetHoursWorked(TDM& dm) {
 
     QString rows;
     for (const NameListItem& employee : std::as_const(employees)) {
-        const QList<AuditInterval> intervals = ClosedIntervals(dm, employee.Id, all);
+        const QList<RealInterval> intervals = InRealTime(ClosedIntervals(dm, employee.Id, all));
         double hours[3];
         for (int period = 0; period < 3; ++period)
             hours[period] = RoundHours(PresenceHours(Within(intervals, periods[period])));

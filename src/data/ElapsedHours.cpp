@@ -14,23 +14,6 @@ namespace {
 
 constexpr double MsPerHour = 3600.0 * 1000.0;
 
-// An interval as instants: milliseconds since 1970 UTC.
-struct Span {
-    qint64 start = 0, end = 0;
-    const AuditInterval* interval = nullptr;
-    bool Backward() const { return end < start; }
-};
-
-QList<Span> ClosedSpans(const QList<AuditInterval>& Intervals) {
-    QList<Span> spans;
-    spans.reserve(Intervals.size());
-    for (const AuditInterval& interval : Intervals)
-        if (interval.TimeOut)
-            spans.append({WallClockToUtcMs(interval.TimeIn), WallClockToUtcMs(*interval.TimeOut), &interval});
-    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
-    return spans;
-}
-
 // A day count given to the SQL function: a number, or a text in ISO form.
 std::optional<double> DayCountArgument(sqlite3_value* Value) {
     switch (sqlite3_value_numeric_type(Value)) {
@@ -89,30 +72,47 @@ double ElapsedHours(double TimeIn, double TimeOut) {
     return double(WallClockToUtcMs(TimeOut) - WallClockToUtcMs(TimeIn)) / MsPerHour;
 }
 
-double PresenceHours(const QList<AuditInterval>& Intervals) {
+QList<RealInterval> InRealTime(const QList<AuditInterval>& Intervals) {
+    QList<RealInterval> real;
+    real.reserve(Intervals.size());
+    for (const AuditInterval& interval : Intervals)
+        if (interval.TimeOut)
+            real.append({interval, WallClockToUtcMs(interval.TimeIn), WallClockToUtcMs(*interval.TimeOut)});
+    std::stable_sort(real.begin(), real.end(),
+                     [](const RealInterval& a, const RealInterval& b) { return a.StartMs < b.StartMs; });
+    return real;
+}
+
+double PresenceHours(const QList<RealInterval>& Intervals) {
     qint64 total = 0;
     qint64 coveredUntil = std::numeric_limits<qint64>::min();
-    for (const Span& span : ClosedSpans(Intervals)) {
+    for (const RealInterval& span : Intervals) {
         if (span.Backward()) continue;
-        const qint64 from = std::max(span.start, coveredUntil);
-        if (span.end > from) total += span.end - from;
-        coveredUntil = std::max(coveredUntil, span.end);
+        const qint64 from = std::max(span.StartMs, coveredUntil);
+        if (span.EndMs > from) total += span.EndMs - from;
+        coveredUntil = std::max(coveredUntil, span.EndMs);
     }
     return double(total) / MsPerHour;
 }
 
-QList<IntervalFault> IntervalFaults(const QList<AuditInterval>& Intervals) {
+double PresenceHours(const QList<AuditInterval>& Intervals) { return PresenceHours(InRealTime(Intervals)); }
+
+QList<IntervalFault> IntervalFaults(const QList<RealInterval>& Intervals) {
     QList<IntervalFault> faults;
-    const QList<Span> spans = ClosedSpans(Intervals);
-    for (qsizetype i = 0; i < spans.size(); ++i) {
-        if (spans[i].Backward()) {
-            faults.append({*spans[i].interval, std::nullopt});
+    for (qsizetype i = 0; i < Intervals.size(); ++i) {
+        const RealInterval& span = Intervals[i];
+        if (span.Backward()) {
+            faults.append({span.Interval, std::nullopt});
             continue;
         }
-        for (qsizetype j = i + 1; j < spans.size() && spans[j].start < spans[i].end; ++j)
-            if (!spans[j].Backward()) faults.append({*spans[i].interval, *spans[j].interval});
+        for (qsizetype j = i + 1; j < Intervals.size() && Intervals[j].StartMs < span.EndMs; ++j)
+            if (!Intervals[j].Backward()) faults.append({span.Interval, Intervals[j].Interval});
     }
     return faults;
+}
+
+QList<IntervalFault> IntervalFaults(const QList<AuditInterval>& Intervals) {
+    return IntervalFaults(InRealTime(Intervals));
 }
 
 int RegisterElapsedHoursFunction(sqlite3* Db) {
