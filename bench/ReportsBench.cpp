@@ -3,6 +3,8 @@
 
 #include <QElapsedTimer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -179,7 +181,32 @@ void BM_MemoryAfterTimeAuditReport(benchmark::State& state) {
     state.counters["kept_MB"] = trimmed - before;
 }
 
+// The same report as BM_RunTimeAuditReport through "presenzo-dbtool report", as a script runs it:
+// a whole process each time, start-up, opening the data folder and writing the PDF included.
+void BM_ReportCommand(benchmark::State& state) {
+    ReportDatabase& database = DatabaseWith(int(state.range(0)));
+    const QString reports = database.folder.filePath("Reports");
+    QDir().mkpath(reports);
+    QFile::copy(QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3"), reports + "/Time Audit.fr3");
+    const QString pdf = database.folder.filePath("command.pdf");
+    const QStringList arguments{"report", database.folder.path(), "Time Audit", "--from", "2000-01-01",
+                                "--to", "2026-03-10", "--out", pdf};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "en_GB.UTF-8");
+    for (auto _ : state) {
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(DBTOOL_PATH, arguments);
+        if (!tool.waitForFinished(-1) || tool.exitCode() != 0) {
+            state.SkipWithError(tool.readAllStandardError().constData());
+            return;
+        }
+    }
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReportCommand)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryAfterTimeAuditReport)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunTimeAuditReport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
