@@ -785,12 +785,19 @@ QByteArray ReportTemplate::toXml() const {
 }
 
 // Templates live in a folder every workstation reads: the new text goes to a temporary file beside
-// the old one and replaces it only once it is wholly written.
+// the old one and replaces it only once it is wholly written and reads back as a template.
 void ReportTemplate::saveToFile(const QString& path) const {
+    const QByteArray xml = toXml();
+    try {
+        fromXml(xml);
+    } catch (const ReportError& e) {
+        throw ReportError(
+            QStringLiteral("The report template \"%1\" is not saved: what would be written could not be opened again (%2)")
+                .arg(path, e.message()));
+    }
     // The buffer is flushed and checked before the commit: a failed flush must not put a short file
     // in the old one's place.
     QSaveFile file(path);
-    const QByteArray xml = toXml();
     const bool written = file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size() && file.flush() &&
                          file.error() == QFileDevice::NoError;
     if (!written || !file.commit()) {

@@ -31,3 +31,8 @@ int NoWindowPrompts::messageBox(QWidget*, const QString& text, const QString& ca
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
     return mb::IDCANCEL;
 }
+
+int NoWindowPrompts::choose(QWidget*, const QString& text, const QString& caption, const QStringList&) {
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
+    return -1;
+}

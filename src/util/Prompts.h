@@ -50,6 +50,10 @@ public:
 
     // One-line input; false when cancelled, value unchanged.
     virtual bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) = 0;
+
+    // A question answered by one of the named choices (and Cancel): the index of the choice taken,
+    // -1 when cancelled.
+    virtual int choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) = 0;
 };
 
 // The service in use. setPrompts(nullptr) restores the one installed by installDefaultPrompts
@@ -70,4 +74,5 @@ public:
     QString existingFolder(QWidget*, const QString&, const QString&) override { return {}; }
     bool chooseFont(QWidget*, QFont&, const QString&) override { return false; }
     bool inputText(QWidget*, const QString&, const QString&, QString&) override { return false; }
+    int choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) override;
 };

@@ -125,3 +125,19 @@ bool WidgetPrompts::inputText(QWidget* owner, const QString& caption, const QStr
     if (ok) value = text;
     return ok;
 }
+
+int WidgetPrompts::choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) {
+    QMessageBox box(QMessageBox::Question, caption, displayText(text), QMessageBox::NoButton, ownerOrActive(owner));
+    box.setWindowModality(Qt::ApplicationModal);
+    QList<QAbstractButton*> buttons;
+    for (int i = 0; i < choices.size(); ++i) {
+        QPushButton* button = box.addButton(choices[i], QMessageBox::AcceptRole);
+        button->setObjectName(QStringLiteral("btnChoice%1").arg(i));
+        buttons << button;
+    }
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    box.setEscapeButton(cancel);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}

@@ -16,6 +16,7 @@ public:
     bool chooseFontWithApply(QWidget* owner, QFont& font, QColor& color, const QString& caption,
                              const std::function<void(const QFont&)>& apply) override;
     bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) override;
+    int choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) override;
 };
 
 // Makes the standard dialogs the program's prompts (and what setPrompts(nullptr) returns to).

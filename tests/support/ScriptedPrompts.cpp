@@ -77,6 +77,14 @@ bool ScriptedPrompts::inputText(QWidget*, const QString& caption, const QString&
     return true;
 }
 
+int ScriptedPrompts::choose(QWidget*, const QString& text, const QString& caption, const QStringList& choices) {
+    shown.append({"choice", text, caption, int(choices.size())});
+    if (!choiceAnswers.isEmpty()) return choiceAnswers.dequeue();
+    if (!m_allowUnscripted)
+        ADD_FAILURE() << "A question the test did not script: " << caption.toStdString() << "|" << text.toStdString();
+    return -1;
+}
+
 ScopedPrompts::ScopedPrompts() {
     auto owned = std::make_unique<ScriptedPrompts>();
     m_prompts = owned.get();

@@ -16,7 +16,7 @@
 class ScriptedPrompts : public Prompts {
 public:
     struct Shown {
-        QString kind;  // "message", "open", "openMany", "save", "folder", "font", "input"
+        QString kind;  // "message", "open", "openMany", "save", "folder", "font", "input", "choice"
         QString text;
         QString caption;
         int flags = 0;
@@ -30,6 +30,7 @@ public:
     QQueue<QFont> fontAnswers;        // font answers; none queued means cancelled
     QQueue<QColor> colorAnswers;      // colours chosen with a font answer; none queued keeps the colour
     QList<QFont> fontsApplied;        // fonts the user "applies" in the next font chooser before answering
+    QQueue<int> choiceAnswers;        // indexes of the choices taken in questions; -1 means cancelled
 
     // The answer (mb::ID*) to the next message box.
     void answer(int id) { answers.enqueue(id); }
@@ -55,6 +56,7 @@ public:
     bool chooseFontWithApply(QWidget* owner, QFont& font, QColor& color, const QString& caption,
                              const std::function<void(const QFont&)>& apply) override;
     bool inputText(QWidget* owner, const QString& caption, const QString& label, QString& value) override;
+    int choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& choices) override;
 
 private:
     bool m_allowUnscripted = false;

@@ -1,9 +1,13 @@
 #include "reportengine/designer/DesignDocument.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QUndoCommand>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "reportengine/ReportError.h"
 
@@ -138,16 +142,95 @@ private:
     bool m_first = true;
 };
 
-DesignDocument::DesignDocument(QObject* parent) : QObject(parent) { newTemplate(); }
+// New places and sizes of objects that stay in their bands: only those are kept.
+class GeometryCommand : public QUndoCommand {
+public:
+    struct Entry {
+        ObjectPlace at;
+        QRectF before, after;
+    };
+    GeometryCommand(DesignDocument* doc, const QString& text, std::vector<Entry> entries)
+        : QUndoCommand(text), m_doc(doc), m_entries(std::move(entries)) {}
+    void undo() override { apply(false); }
+    void redo() override {
+        if (std::exchange(m_first, false)) return;
+        apply(true);
+    }
+
+private:
+    void apply(bool after) {
+        for (const Entry& e : m_entries) m_doc->objectIn(e.at).geometry = after ? e.after : e.before;
+        m_doc->notifyChanged();
+    }
+    DesignDocument* m_doc;
+    std::vector<Entry> m_entries;
+    bool m_first = true;
+};
+
+// Objects changed in place: each one before and after, nothing else of the template.
+class ObjectsCommand : public QUndoCommand {
+public:
+    struct Entry {
+        ObjectPlace at;
+        ReportObject before, after;
+    };
+    ObjectsCommand(DesignDocument* doc, const QString& text, std::vector<Entry> entries)
+        : QUndoCommand(text), m_doc(doc), m_entries(std::move(entries)) {}
+    void undo() override { apply(false); }
+    void redo() override {
+        if (std::exchange(m_first, false)) return;
+        apply(true);
+    }
+
+private:
+    void apply(bool after) {
+        for (const Entry& e : m_entries) m_doc->objectIn(e.at) = after ? e.after : e.before;
+        m_doc->notifyChanged();
+    }
+    DesignDocument* m_doc;
+    std::vector<Entry> m_entries;
+    bool m_first = true;
+};
+
+FileState FileState::of(const QString& path) {
+    FileState state;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return state;
+    state.exists = true;
+    state.size = file.size();
+    state.modified = QFileInfo(file).lastModified().toUTC();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    state.hash = hash.result();
+    return state;
+}
+
+DesignDocument::DesignDocument(QObject* parent) : QObject(parent) {
+    m_undo.setUndoLimit(kUndoLimit);
+    newTemplate();
+}
 
 void DesignDocument::newTemplate() { loadTemplate(ReportTemplate::fromXml(kEmptyTemplate), QString()); }
 
-void DesignDocument::load(const QString& path) { loadTemplate(ReportTemplate::fromFile(path), path); }
+void DesignDocument::load(const QString& path) {
+    // Taken before reading: a write in between shows as a change when saving, never the reverse.
+    const FileState state = FileState::of(path);
+    loadTemplate(ReportTemplate::fromFile(path), path);
+    m_fileState = state;
+}
+
+DiskChange DesignDocument::diskChange() const {
+    if (m_fileName.isEmpty() || !m_fileState.exists) return DiskChange::None;
+    const FileState now = FileState::of(m_fileName);
+    if (!now.exists && !QFileInfo::exists(m_fileName)) return DiskChange::Gone;
+    return now.sameContentAs(m_fileState) ? DiskChange::None : DiskChange::Changed;
+}
 
 void DesignDocument::loadTemplate(ReportTemplate tpl, const QString& path) {
     if (tpl.pages.empty()) tpl.pages = ReportTemplate::fromXml(kEmptyTemplate).pages;
     m_template = std::move(tpl);
     m_fileName = path;
+    m_fileState = FileState::of(path);
     m_undo.clear();
     m_undo.setClean();
     m_selection.clear();
@@ -160,6 +243,7 @@ void DesignDocument::loadTemplate(ReportTemplate tpl, const QString& path) {
 void DesignDocument::saveAs(const QString& path) {
     m_template.saveToFile(path);
     m_fileName = path;
+    m_fileState = FileState::of(path);
     m_undo.setClean();
     emit fileNameChanged();
 }
@@ -177,7 +261,16 @@ void DesignDocument::restore(const DesignState& s) {
 void DesignDocument::change(const QString& text, const std::function<void(ReportTemplate&)>& edit, int mergeId) {
     DesignState before = state();
     edit(m_template);
-    m_undo.push(new DesignCommand(this, text, std::move(before), state(), mergeId));
+    pushStep(new DesignCommand(this, text, std::move(before), state(), mergeId));
+}
+
+// The change is made already; the step is kept for undo.
+void DesignDocument::pushStep(QUndoCommand* step) {
+    m_undo.push(step);
+    notifyChanged();
+}
+
+void DesignDocument::notifyChanged() {
     dropStaleSelection();
     emit changed();
 }
@@ -242,6 +335,32 @@ void DesignDocument::clearSelection() {
     emit selectionChanged();
 }
 
+void DesignDocument::selectAll() { select(objectsInReadingOrder()); }
+
+QStringList DesignDocument::objectsInReadingOrder() const {
+    QStringList names;
+    for (int i : bandOrder(page())) {
+        const Band& b = page().bands[i];
+        std::vector<std::pair<QPointF, QString>> places;
+        places.reserve(b.objects.size());
+        for (const auto& o : b.objects) places.emplace_back(shownGeometry(b, o).normalized().topLeft(), o.name);
+        std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& c) {
+            return a.first.y() != c.first.y() ? a.first.y() < c.first.y() : a.first.x() < c.first.x();
+        });
+        for (const auto& place : places) names << place.second;
+    }
+    return names;
+}
+
+void DesignDocument::selectNextInReadingOrder(bool forward) {
+    const QStringList names = objectsInReadingOrder();
+    if (names.isEmpty()) return;
+    const qsizetype at = m_selection.isEmpty() ? -1 : names.indexOf(m_selection.first());
+    qsizetype next = forward ? at + 1 : at - 1;
+    if (at < 0) next = forward ? 0 : names.size() - 1;
+    select({names[(next + names.size()) % names.size()]});
+}
+
 QRectF DesignDocument::paperRect() const {
     return QRectF(0, 0, page().paperWidth * kUnitsPerMm, page().paperHeight * kUnitsPerMm);
 }
@@ -258,7 +377,33 @@ QRectF DesignDocument::bandCaptionRect(const Band& b) const {
 }
 
 QRectF DesignDocument::objectRect(const Band& b, const ReportObject& o) const {
-    return o.geometry.translated(bandRect(b).topLeft());
+    return shownGeometry(b, o).translated(bandRect(b).topLeft());
+}
+
+bool DesignDocument::isOutside(const Band& b, const ReportObject& o) const {
+    const QRectF r = o.geometry.normalized();
+    return r.right() < 0 || r.bottom() < 0 || r.left() > bandRect(b).width() || r.top() > b.height;
+}
+
+bool DesignDocument::isOutside(const QString& name) const {
+    const ReportObject* o = object(name);
+    const Band* b = band(bandOfObject(name));
+    return o && b && isOutside(*b, *o);
+}
+
+QRectF DesignDocument::shownGeometry(const Band& b, const ReportObject& o) const {
+    return isOutside(b, o) ? keptInside(b, o.kind, o.geometry.normalized()) : o.geometry;
+}
+
+QRectF DesignDocument::keptInside(const Band& b, ObjectKind kind, const QRectF& rect) const {
+    const double width = bandRect(b).width();
+    const double pageHeight = (page().paperHeight - page().topMargin - page().bottomMargin) * kUnitsPerMm;
+    const double least = kind == ObjectKind::Line ? 0.0 : 1.0;
+    const double w = std::clamp(rect.width(), least, std::max(least, width));
+    const double h = std::clamp(rect.height(), least, std::max({least, pageHeight, b.height}));
+    const double left = std::clamp(rect.left(), 0.0, std::max(0.0, width - w));
+    const double top = std::clamp(rect.top(), 0.0, std::max(0.0, b.height - h));
+    return QRectF(left, top, w, h);
 }
 
 double DesignDocument::designHeight() const {
@@ -454,6 +599,24 @@ QString DesignDocument::insertObject(ObjectKind kind, const QString& bandName, c
 
 void DesignDocument::setGeometries(const std::map<QString, QRectF>& rects, const QString& text, int mergeId,
                                    const std::map<QString, QString>& bandOf) {
+    const bool movesBand = std::any_of(bandOf.cbegin(), bandOf.cend(), [this](const auto& entry) {
+        return bandOfObject(entry.first) != entry.second && findBand(entry.second).valid();
+    });
+    if (!movesBand) {
+        std::vector<GeometryCommand::Entry> entries;
+        entries.reserve(rects.size());
+        for (const auto& [name, rect] : rects) {
+            const ObjectPlace at = findObject(name);
+            if (!at.valid()) continue;
+            ReportObject& o = objectIn(at);
+            const QRectF inside = keptInside(m_template.pages[at.page].bands[at.band], o.kind, rect);
+            if (inside == o.geometry) continue;
+            entries.push_back({at, o.geometry, inside});
+            o.geometry = inside;
+        }
+        if (!entries.empty()) pushStep(new GeometryCommand(this, text, std::move(entries)));
+        return;
+    }
     change(
         text,
         [&](ReportTemplate& t) {
@@ -461,11 +624,11 @@ void DesignDocument::setGeometries(const std::map<QString, QRectF>& rects, const
                 const ObjectPlace at = locate(t, name);
                 if (!at.valid()) continue;
                 auto& objects = t.pages[at.page].bands[at.band].objects;
-                objects[at.object].geometry = rect;
                 const auto target = bandOf.find(name);
-                if (target == bandOf.end() || target->second == t.pages[at.page].bands[at.band].name) continue;
-                const BandPlace to = locateBand(t, target->second);
-                if (!to.valid()) continue;
+                const BandPlace to = target == bandOf.end() ? BandPlace{at.page, at.band} : locateBand(t, target->second);
+                const Band& destination = t.pages[to.valid() ? to.page : at.page].bands[to.valid() ? to.band : at.band];
+                objects[at.object].geometry = keptInside(destination, objects[at.object].kind, rect);
+                if (!to.valid() || (to.page == at.page && to.band == at.band)) continue;
                 ReportObject moved = objects[at.object];
                 objects.erase(objects.begin() + at.object);
                 t.pages[to.page].bands[to.band].objects.push_back(std::move(moved));
@@ -474,10 +637,23 @@ void DesignDocument::setGeometries(const std::map<QString, QRectF>& rects, const
         mergeId);
 }
 
+void DesignDocument::setObjectGeometry(const QStringList& names, const QString& text,
+                                       const std::function<void(QRectF&)>& edit) {
+    std::map<QString, QRectF> rects;
+    for (const QString& name : names) {
+        const ReportObject* o = object(name);
+        if (!o) continue;
+        QRectF r = o->geometry;
+        edit(r);
+        rects[name] = r;
+    }
+    if (!rects.empty()) setGeometries(rects, text);
+}
+
 void DesignDocument::moveSelection(double dx, double dy, int mergeId) {
     std::map<QString, QRectF> rects;
     for (const QString& name : m_selection)
-        if (const ReportObject* o = object(name)) rects[name] = o->geometry.translated(dx, dy);
+        if (const ReportObject* o = object(name)) rects[name] = shownGeometry(*band(bandOfObject(name)), *o).translated(dx, dy);
     if (!rects.empty()) setGeometries(rects, tr("Move"), mergeId);
 }
 
@@ -573,31 +749,52 @@ void DesignDocument::makeSameSize(SameSize how) {
     setGeometries(rects, tr("Same size"));
 }
 
+namespace {
+
+// A text that would make the template one that cannot be opened again is refused.
+template <typename T>
+void compileAsOpeningDoes(T& item) {
+    try {
+        item.compile();
+    } catch (const ExpressionTooDeep& e) {
+        throw ReportError(
+            DesignDocument::tr("This is not taken: a template holding it could not be opened again, as it is nested "
+                               "too deeply (%1).")
+                .arg(e.message()));
+    } catch (const ReportError&) {
+        // The run reports it; the designer keeps the text as typed.
+    }
+}
+
+}  // namespace
+
 void DesignDocument::editObjects(const QStringList& names, const QString& text,
                                  const std::function<void(ReportObject&)>& edit) {
-    change(text, [&](ReportTemplate& t) {
-        for (const QString& name : names) {
-            const ObjectPlace at = locate(t, name);
-            if (!at.valid()) continue;
-            ReportObject& o = t.pages[at.page].bands[at.band].objects[at.object];
-            edit(o);
-            compileQuietly(o);
-        }
-    });
+    std::vector<ObjectsCommand::Entry> entries;
+    for (const QString& name : names) {
+        const ObjectPlace at = findObject(name);
+        if (!at.valid()) continue;
+        ReportObject after = objectIn(at);
+        edit(after);
+        compileAsOpeningDoes(after);
+        entries.push_back({at, objectIn(at), std::move(after)});
+    }
+    if (entries.empty()) return;
+    for (const auto& e : entries) objectIn(e.at) = e.after;
+    pushStep(new ObjectsCommand(this, text, std::move(entries)));
 }
 
 void DesignDocument::editBand(const QString& name, const QString& text, const std::function<void(Band&)>& edit) {
     const BandPlace at = findBand(name);
     if (!at.valid()) return;
+    Band edited = m_template.pages[at.page].bands[at.band];
+    edit(edited);
+    compileAsOpeningDoes(edited);
     change(text, [&](ReportTemplate& t) {
         Band& b = t.pages[at.page].bands[at.band];
         const double height = b.height;
-        edit(b);
+        b = std::move(edited);
         addDataSetName(t, b.dataSetName);
-        try {
-            b.compile();
-        } catch (const ReportError&) {
-        }
         if (b.height != height) restack(t.pages[at.page]);
     });
 }

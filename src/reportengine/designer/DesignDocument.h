@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -35,6 +37,22 @@ struct BandPlace {
     bool valid() const { return page >= 0 && band >= 0; }
 };
 
+// What the template's file was when it was last read or written here, to tell whether someone
+// else has written it since.
+struct FileState {
+    bool exists = false;
+    qint64 size = -1;
+    QDateTime modified;
+    QByteArray hash;
+    static FileState of(const QString& path);
+    // Another content (size or hash); a file only touched is the same.
+    bool sameContentAs(const FileState& other) const {
+        return exists == other.exists && size == other.size && hash == other.hash;
+    }
+};
+
+enum class DiskChange { None, Changed, Gone };
+
 enum class Alignment { Left, Right, Top, Bottom, CenterHorizontally, CenterVertically };
 enum class SameSize { Width, Height, Both };
 
@@ -46,6 +64,8 @@ public:
     // Bands stand this far apart in the designer; their captions are drawn in the gap.
     static constexpr double kBandGap = 20.0;
     static constexpr double kDefaultFontPixels = 13.0;
+    // Undo keeps this many steps.
+    static constexpr int kUndoLimit = 100;
 
     explicit DesignDocument(QObject* parent = nullptr);
 
@@ -54,8 +74,11 @@ public:
     // Throws ReportError when the file cannot be read.
     void load(const QString& path);
     void loadTemplate(ReportTemplate tpl, const QString& path);
-    // Throws ReportError when the file cannot be written.
+    // Throws ReportError when the file cannot be written, or when what would be written could not
+    // be opened again (the old file then stays as it was).
     void saveAs(const QString& path);
+    // Whether the file was changed or removed elsewhere since it was read or written here.
+    DiskChange diskChange() const;
     QByteArray toXml() const { return m_template.toXml(); }
 
     const QString& fileName() const { return m_fileName; }
@@ -84,12 +107,25 @@ public:
     void select(const QStringList& objects);
     void selectBand(const QString& band);
     void clearSelection();
+    void selectAll();
+    // The objects of the page in reading order: band by band as they stand, each from top to
+    // bottom, then left to right.
+    QStringList objectsInReadingOrder() const;
+    // Selects the object after (or before) the selected one in reading order, going round.
+    void selectNextInReadingOrder(bool forward);
 
     // Geometry on the page, in units (96 per inch) from the paper's top-left corner.
     QRectF paperRect() const;
     QRectF bandRect(const Band& band) const;
     QRectF bandCaptionRect(const Band& band) const;
+    // Where an object is drawn: its place, or for one lying wholly outside its band (a template
+    // made elsewhere may hold such), the nearest place at the band's edge.
     QRectF objectRect(const Band& band, const ReportObject& object) const;
+    QRectF shownGeometry(const Band& band, const ReportObject& object) const;
+    bool isOutside(const Band& band, const ReportObject& object) const;
+    bool isOutside(const QString& name) const;
+    // A place and size (band units) kept inside the band's width and height, with a positive size.
+    QRectF keptInside(const Band& band, ObjectKind kind, const QRectF& rect) const;
     // The lowest point anything is drawn at: the paper or the last band, whichever is lower.
     double designHeight() const;
     // Hit tests, topmost first; empty texts when nothing is there.
@@ -117,9 +153,13 @@ public:
     void bringToFront();
     void sendToBack();
     void makeSameSize(SameSize how);
-    // Changes one object (or every selected one) through `edit`.
+    // Changes one object (or every selected one) through `edit`. Throws ReportError, changing
+    // nothing, when a text would make the template one that cannot be opened again.
     void editObjects(const QStringList& names, const QString& text, const std::function<void(ReportObject&)>& edit);
     void editBand(const QString& name, const QString& text, const std::function<void(Band&)>& edit);
+    // Sets the geometry (band units) of the named objects, kept inside their bands.
+    void setObjectGeometry(const QStringList& names, const QString& text,
+                           const std::function<void(QRectF&)>& edit);
     void setVariable(const QString& name, const QString& value);
     void removeVariable(const QString& name);
     // A text bound to a data field, dropped onto a band; onto a master band also a caption above it
@@ -147,6 +187,11 @@ signals:
 
 private:
     friend class DesignCommand;
+    friend class GeometryCommand;
+    friend class ObjectsCommand;
+    void pushStep(QUndoCommand* step);
+    void notifyChanged();
+    ReportObject& objectIn(const ObjectPlace& at) { return m_template.pages[at.page].bands[at.band].objects[at.object]; }
     DesignState state() const;
     void restore(const DesignState& s);
     void dropStaleSelection();
@@ -156,6 +201,7 @@ private:
 
     ReportTemplate m_template;
     QString m_fileName;
+    FileState m_fileState;
     QUndoStack m_undo;
     QStringList m_selection;
     QString m_selectedBand;

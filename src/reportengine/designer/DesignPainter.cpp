@@ -163,6 +163,17 @@ void paintObject(QPainter& painter, const QRectF& r, const ReportObject& o, doub
     }
 }
 
+// An object a template places outside its band is drawn at the band's edge under this mark.
+void paintOutsideMark(QPainter& painter, const QRectF& r, double scale) {
+    const double size = 12.0 / scale;
+    const QPointF corner = r.normalized().topRight();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xD0, 0x10, 0x10));
+    painter.drawPolygon(QPolygonF{corner - QPointF(size, 0), corner, corner + QPointF(0, size)});
+    painter.restore();
+}
+
 void paintGrid(QPainter& painter, const QRectF& area, double grid, double scale) {
     // Dots closer than 6 device pixels would grey the band over; every other one is left out.
     double step = grid;
@@ -198,8 +209,9 @@ void paintBand(QPainter& painter, const DesignDocument& doc, const Band& b, doub
     painter.setClipRect(area.adjusted(-1, -1, 1, 1));
     for (const auto& o : b.objects) {
         const QRectF r = doc.objectRect(b, o);
-        if (visible.isNull() || visible.intersects(r.normalized().adjusted(-2, -2, 2, 2)))
-            paintObject(painter, r, o, scale);
+        if (!visible.isNull() && !visible.intersects(r.normalized().adjusted(-2, -2, 2, 2))) continue;
+        paintObject(painter, r, o, scale);
+        if (doc.isOutside(b, o)) paintOutsideMark(painter, r, scale);
     }
     painter.restore();
 }

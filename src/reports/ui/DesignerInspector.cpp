@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
+#include "reportengine/ReportError.h"
 #include "util/Messages.h"
 #include "util/Prompts.h"
 
@@ -73,10 +77,49 @@ QWidget* DesignerInspector::Editor(const QString& property) const {
     return findChild<QWidget*>(QStringLiteral("insp") + property);
 }
 
-void DesignerInspector::Commit(const std::function<void()>& change) {
+bool DesignerInspector::Commit(const std::function<void()>& change) {
     m_committing = true;
-    change();
+    bool done = true;
+    try {
+        change();
+    } catch (const reportengine::ReportError& e) {
+        done = false;
+        m_committing = false;
+        ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+    }
     m_committing = false;
+    return done;
+}
+
+void DesignerInspector::Track(QLineEdit* edit, const QString& shown, std::function<void(const QString&)> apply) {
+    auto value = std::make_shared<TypedValue>(TypedValue{edit, shown, std::move(apply)});
+    m_typed.push_back(value);
+    connect(edit, &QLineEdit::editingFinished, this, [this, value] { CommitTyped(*value); });
+    connect(edit, &QLineEdit::textEdited, this, &DesignerInspector::pendingEditChanged);
+}
+
+bool DesignerInspector::CommitTyped(TypedValue& value) {
+    if (!value.edit || value.edit->text() == value.shown) return true;
+    const QString typed = value.edit->text();
+    const QString before = std::exchange(value.shown, typed);
+    if (Commit([&] { value.apply(typed); })) return true;
+    value.shown = before;
+    if (value.edit) value.edit->setText(before);
+    emit pendingEditChanged();
+    return false;
+}
+
+bool DesignerInspector::HasPendingEdit() const {
+    return std::any_of(m_typed.cbegin(), m_typed.cend(),
+                       [](const auto& v) { return v->edit && v->edit->text() != v->shown; });
+}
+
+bool DesignerInspector::CommitPendingEdits() {
+    // Applying one rebuilds the editors later; the list in hand stays as it is until then.
+    const auto typed = m_typed;
+    for (const auto& value : typed)
+        if (!CommitTyped(*value)) return false;
+    return true;
 }
 
 void DesignerInspector::Rebuild() {
@@ -91,6 +134,7 @@ void DesignerInspector::Rebuild() {
         }
     }
     setRowCount(0);
+    m_typed.clear();
     if (!m_doc.selectedObjects().isEmpty())
         BuildObjectRows();
     else if (!m_doc.selectedBand().isEmpty())
@@ -112,12 +156,13 @@ void DesignerInspector::AddRow(const QString& key, const QString& caption, QWidg
 
 void DesignerInspector::AddText(const QString& key, const QString& caption, const QString& value,
                                 std::function<void(const QString&)> apply, bool expression, bool textMode) {
-    auto* edit = new QLineEdit(value);
+    auto* edit = new QLineEdit;
+    // Texts of any length are taken whole (a line editor cuts at 32,767 characters unless told).
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setText(value);
     edit->setObjectName(QStringLiteral("insp") + key);
     edit->setFrame(false);
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, value, apply] {
-        if (edit->text() != value) Commit([&] { apply(edit->text()); });
-    });
+    Track(edit, value, apply);
     if (!expression) {
         AddRow(key, caption, edit);
         return;
@@ -133,9 +178,11 @@ void DesignerInspector::AddText(const QString& key, const QString& caption, cons
     more->setText(QStringLiteral("..."));
     more->setToolTip(tr("Open the expression editor"));
     layout->addWidget(more);
-    connect(more, &QToolButton::clicked, this, [this, edit, apply, textMode] {
+    connect(more, &QToolButton::clicked, this, [this, edit, textMode] {
         QString text = edit->text();
-        if (m_editExpression && m_editExpression(textMode, text)) Commit([&] { apply(text); });
+        if (!m_editExpression || !m_editExpression(textMode, text)) return;
+        edit->setText(text);
+        CommitPendingEdits();
     });
     AddRow(key, caption, holder);
 }
@@ -145,11 +192,11 @@ void DesignerInspector::AddNumber(const QString& key, const QString& caption, do
     auto* edit = new QLineEdit(numberText(value));
     edit->setFrame(false);
     edit->setValidator(new QDoubleValidator(-100000, 100000, 4, edit));
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, value, apply] {
+    Track(edit, edit->text(), [value, apply](const QString& text) {
         bool ok = false;
-        const double v = QLocale().toDouble(edit->text(), &ok);
-        const double number = ok ? v : edit->text().toDouble(&ok);
-        if (ok && number != value) Commit([&] { apply(number); });
+        const double v = QLocale().toDouble(text, &ok);
+        const double number = ok ? v : text.toDouble(&ok);
+        if (ok && number != value) apply(number);
     });
     AddRow(key, caption, edit);
 }
@@ -183,9 +230,8 @@ void DesignerInspector::AddColour(const QString& key, const QString& caption, co
     const QString current = value.isValid() ? value.name() : tr("None");
     combo->setCurrentText(current);
     combo->setToolTip(tr("A colour name or #RRGGBB"));
-    auto commit = [this, combo, current, apply, allowNone] {
-        const QString text = combo->currentText().trimmed();
-        if (text == current) return;
+    Track(combo->lineEdit(), current, [this, apply, allowNone](const QString& typed) {
+        const QString text = typed.trimmed();
         QColor colour;
         if (text.compare(tr("None"), Qt::CaseInsensitive) != 0) {
             colour = QColor::fromString(text);
@@ -193,10 +239,9 @@ void DesignerInspector::AddColour(const QString& key, const QString& caption, co
         } else if (!allowNone) {
             return;
         }
-        Commit([&] { apply(colour); });
-    };
-    connect(combo, &QComboBox::activated, this, commit);
-    connect(combo->lineEdit(), &QLineEdit::editingFinished, this, commit);
+        apply(colour);
+    });
+    connect(combo, &QComboBox::activated, this, [this] { CommitPendingEdits(); });
     AddRow(key, caption, combo);
 }
 
@@ -230,14 +275,18 @@ void DesignerInspector::BuildObjectRows() {
             m_doc.select({trimmed});
         });
     }
-    AddNumber("Left", tr("Left"), o.geometry.left(),
-              [this](double v) { EditSelected(tr("Left"), [v](ReportObject& x) { x.geometry.moveLeft(v); }); });
-    AddNumber("Top", tr("Top"), o.geometry.top(),
-              [this](double v) { EditSelected(tr("Top"), [v](ReportObject& x) { x.geometry.moveTop(v); }); });
-    AddNumber("Width", tr("Width"), o.geometry.width(),
-              [this](double v) { EditSelected(tr("Width"), [v](ReportObject& x) { x.geometry.setWidth(v); }); });
-    AddNumber("Height", tr("Height"), o.geometry.height(),
-              [this](double v) { EditSelected(tr("Height"), [v](ReportObject& x) { x.geometry.setHeight(v); }); });
+    // Places and sizes stay inside the band; an object shown at its edge shows where it is drawn.
+    const QRectF shown = m_doc.shownGeometry(*m_doc.band(m_doc.bandOfObject(o.name)), o);
+    auto geometry = [this](const QString& what, std::function<void(QRectF&, double)> set) {
+        return [this, what, set](double v) {
+            m_doc.setObjectGeometry(m_doc.selectedObjects(), tr("Change %1").arg(what), [&](QRectF& r) { set(r, v); });
+        };
+    };
+    AddNumber("Left", tr("Left"), shown.left(), geometry(tr("Left"), [](QRectF& r, double v) { r.moveLeft(v); }));
+    AddNumber("Top", tr("Top"), shown.top(), geometry(tr("Top"), [](QRectF& r, double v) { r.moveTop(v); }));
+    AddNumber("Width", tr("Width"), shown.width(), geometry(tr("Width"), [](QRectF& r, double v) { r.setWidth(v); }));
+    AddNumber("Height", tr("Height"), shown.height(),
+              geometry(tr("Height"), [](QRectF& r, double v) { r.setHeight(v); }));
     AddCheck("Visible", tr("Visible"), o.visible,
              [this](bool v) { EditSelected(tr("Visible"), [v](ReportObject& x) { x.visible = v; }); });
 

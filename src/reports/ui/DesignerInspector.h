@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "reportengine/designer/DesignDocument.h"
 
@@ -21,7 +25,25 @@ public:
     QWidget* Editor(const QString& property) const;
     void Rebuild();
 
+    // A value typed into an editor but not yet applied (no Enter, focus still there).
+    bool HasPendingEdit() const;
+    // Applies such values; false when one is refused (the user is told why).
+    bool CommitPendingEdits();
+
+signals:
+    // A value was typed, not yet applied.
+    void pendingEditChanged();
+
 private:
+    // A line editor and what its text does once applied.
+    struct TypedValue {
+        QPointer<QLineEdit> edit;
+        QString shown;
+        std::function<void(const QString&)> apply;
+    };
+    void Track(QLineEdit* edit, const QString& shown, std::function<void(const QString&)> apply);
+    bool CommitTyped(TypedValue& value);
+
     void AddRow(const QString& key, const QString& caption, QWidget* editor);
     void AddText(const QString& key, const QString& caption, const QString& value,
                  std::function<void(const QString&)> apply, bool expression = false, bool textMode = false);
@@ -37,9 +59,11 @@ private:
     void BuildBandRows(const QString& name);
     void BuildPageRows();
     void EditSelected(const QString& what, const std::function<void(reportengine::ReportObject&)>& edit);
-    void Commit(const std::function<void()>& change);
+    // Makes the change; a change refused is said and false returned.
+    bool Commit(const std::function<void()>& change);
 
     reportengine::designer::DesignDocument& m_doc;
     EditExpression m_editExpression;
     bool m_committing = false;
+    std::vector<std::shared_ptr<TypedValue>> m_typed;
 };

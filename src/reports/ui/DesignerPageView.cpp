@@ -255,7 +255,8 @@ std::map<QString, QRectF> DesignerPageView::draggedRects() const {
     const QPointF d = snappedDelta();
     if (m_drag == Drag::Move) {
         for (const QString& name : m_doc.selectedObjects())
-            if (const ReportObject* o = m_doc.object(name)) rects[name] = o->geometry.translated(d);
+            if (const ReportObject* o = m_doc.object(name))
+                rects[name] = m_doc.shownGeometry(*m_doc.band(m_doc.bandOfObject(name)), *o).translated(d);
     } else if (m_drag == Drag::Resize) {
         if (const ReportObject* o = m_doc.object(m_dragTarget)) {
             QRectF r = dragGrip(o->geometry, m_grip, d.x(), d.y()).normalized();
@@ -326,6 +327,10 @@ void DesignerPageView::keyPressEvent(QKeyEvent* event) {
                 emit toolFinished();
                 return;
             }
+            if (!m_doc.selectedObjects().isEmpty() || !m_doc.selectedBand().isEmpty()) {
+                m_doc.clearSelection();
+                return;
+            }
             QWidget::keyPressEvent(event);
             return;
         default: QWidget::keyPressEvent(event); return;
@@ -335,6 +340,11 @@ void DesignerPageView::keyPressEvent(QKeyEvent* event) {
         m_doc.resizeSelection(dx, dy);
     else
         m_doc.moveSelection(dx, dy);
+}
+
+bool DesignerPageView::focusNextPrevChild(bool next) {
+    m_doc.selectNextInReadingOrder(next);
+    return true;
 }
 
 void DesignerPageView::dragEnterEvent(QDragEnterEvent* event) {

@@ -116,6 +116,7 @@ TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, 
     connect(&m_doc, &DesignDocument::selectionChanged, this, &TfrmDesigner::UpdateActions);
     connect(&m_doc, &DesignDocument::fileNameChanged, this, &TfrmDesigner::UpdateTitle);
     connect(&m_doc.undoStack(), &QUndoStack::cleanChanged, this, &TfrmDesigner::UpdateTitle);
+    connect(m_inspector, &DesignerInspector::pendingEditChanged, this, &TfrmDesigner::UpdateTitle);
     connect(&m_doc, &DesignDocument::fileNameChanged, this, &TfrmDesigner::RefreshDataTree);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TfrmDesigner::UpdateActions);
 
@@ -180,6 +181,7 @@ void TfrmDesigner::BuildEditBar(QToolBar* bar) {
     QUndoStack& stack = m_doc.undoStack();
     QAction* undo = AddAction(bar, "actUndo", tr("&Undo"), tr("Undo"), QKeySequence::Undo, [&stack] { stack.undo(); });
     QAction* redo = AddAction(bar, "actRedo", tr("&Redo"), tr("Redo"), QKeySequence::Redo, [&stack] { stack.redo(); });
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     undo->setEnabled(false);
     redo->setEnabled(false);
     connect(&stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
@@ -197,6 +199,8 @@ void TfrmDesigner::BuildEditBar(QToolBar* bar) {
               [this] { actPasteExecute(); });
     AddAction(bar, "actDelete", tr("&Delete"), tr("Delete the selected objects or band"), QKeySequence::Delete,
               [this] { m_doc.deleteSelection(); });
+    AddAction(bar, "actSelectAll", tr("Select &All"), tr("Select every object of the page"), QKeySequence::SelectAll,
+              [this] { m_doc.selectAll(); });
     bar->addSeparator();
     cboZoom = new QComboBox;
     cboZoom->setObjectName("cboZoom");
@@ -345,8 +349,14 @@ void TfrmDesigner::ApplyZoom() {
 
 void TfrmDesigner::UpdateTitle() {
     const QString name = m_doc.fileName().isEmpty() ? tr("Untitled") : QFileInfo(m_doc.fileName()).fileName();
-    setWindowTitle(tr("Report Designer - %1%2").arg(name, m_doc.isModified() ? QStringLiteral(" *") : QString()));
+    setWindowTitle(tr("Report Designer - %1%2").arg(name, HasUnsavedChanges() ? QStringLiteral(" *") : QString()));
 }
+
+bool TfrmDesigner::HasUnsavedChanges() const {
+    return m_doc.isModified() || (m_inspector && m_inspector->HasPendingEdit());
+}
+
+bool TfrmDesigner::CommitTypedValues() { return m_inspector->CommitPendingEdits(); }
 
 void TfrmDesigner::UpdateActions() {
     const bool objects = !m_doc.selectedObjects().isEmpty();
@@ -375,6 +385,7 @@ QString TfrmDesigner::TemplateFileName(const QString& path) const {
 }
 
 bool TfrmDesigner::MayDiscard() {
+    if (!CommitTypedValues()) return false;
     if (!m_doc.isModified()) return true;
     const int answer = prompts().messageBox(this, tr("Save changes to the report?"), tr("Confirmation"),
                                             mb::MB_YESNOCANCEL | mb::MB_ICONQUESTION);
@@ -419,9 +430,48 @@ void TfrmDesigner::SayWhatCannotBeDrawn() {
 }
 
 bool TfrmDesigner::actSaveExecute() {
+    if (!CommitTypedValues()) return false;
     if (m_doc.fileName().isEmpty()) return actSaveAsExecute();
+    switch (m_doc.diskChange()) {
+        case DiskChange::None: return SaveToFile(m_doc.fileName());
+        case DiskChange::Changed: return SaveOverChangedFile();
+        case DiskChange::Gone:
+            ShowMessageBox(tr("The report file \"%1\" no longer exists: it was renamed or deleted elsewhere. Save the "
+                              "report under a name of your choice.")
+                               .arg(m_doc.fileName()),
+                           mb::MB_ICONWARNING);
+            return actSaveAsExecute();
+    }
+    return false;
+}
+
+// Two workstations on one template: the one saving second says what becomes of the other's work.
+bool TfrmDesigner::SaveOverChangedFile() {
+    const QString file = m_doc.fileName();
+    const int choice = prompts().choose(
+        this,
+        tr("The report file \"%1\" was changed elsewhere since it was opened here. What should be done?").arg(file),
+        tr("Confirmation"),
+        {tr("&Overwrite theirs"), tr("&Save mine under another name"), tr("&Reload theirs (drop mine)")});
+    switch (choice) {
+        case 0: return SaveToFile(file);
+        case 1: return actSaveAsExecute();
+        case 2:
+            try {
+                m_doc.load(file);
+            } catch (const ReportError& e) {
+                ShowMessageBox(e.message(), mb::MB_ICONWARNING);
+                return false;
+            }
+            RefreshDataTree();
+            return true;
+        default: return false;
+    }
+}
+
+bool TfrmDesigner::SaveToFile(const QString& path) {
     try {
-        m_doc.saveAs(m_doc.fileName());
+        m_doc.saveAs(path);
         return true;
     } catch (const ReportError& e) {
         ShowMessageBox(e.message(), mb::MB_ICONWARNING);
@@ -430,17 +480,12 @@ bool TfrmDesigner::actSaveExecute() {
 }
 
 bool TfrmDesigner::actSaveAsExecute() {
+    if (!CommitTypedValues()) return false;
     const QString suggested = m_doc.fileName().isEmpty() ? m_reportsPath + tr("Untitled.fr3") : m_doc.fileName();
     const QString path =
         TemplateFileName(prompts().saveFileName(this, tr("Save Report As"), suggested, templateFilter()));
     if (path.isEmpty()) return false;
-    try {
-        m_doc.saveAs(path);
-        return true;
-    } catch (const ReportError& e) {
-        ShowMessageBox(e.message(), mb::MB_ICONWARNING);
-        return false;
-    }
+    return SaveToFile(path);
 }
 
 void TfrmDesigner::actCopyExecute() {
@@ -525,6 +570,7 @@ void TfrmDesigner::actVariablesExecute() {
 }
 
 void TfrmDesigner::actPreviewExecute() {
+    if (!CommitTypedValues()) return;
     try {
         const ReportVariable* sql = m_doc.reportTemplate().findVariable(QStringLiteral("SQL"));
         const bool sameQuery = sql && !m_narrowedSql.isEmpty() && sql->value == m_storedSqlAtOpen;

@@ -77,6 +77,12 @@ private:
     void ApplyZoom();
     TfrmExpressionEditor::Items ExpressionItems() const;
     void UpdateTitle();
+    bool HasUnsavedChanges() const;
+    // Applies what is typed in the inspector; false when it is refused.
+    bool CommitTypedValues();
+    // Saving over a file changed elsewhere: what the user chose to do, done.
+    bool SaveOverChangedFile();
+    bool SaveToFile(const QString& path);
     void UpdateActions();
     QString TemplateFileName(const QString& path) const;
     QString SaveFolder() const;
