@@ -12,7 +12,7 @@
 
 #include "DesignerFixture.h"
 #include "ModalDialogs.h"
-#include "reportengine/ReportPreview.h"
+#include "reportengine/ui/ReportPreview.h"
 #include "reports/ui/fVariables.h"
 
 using namespace reportengine;

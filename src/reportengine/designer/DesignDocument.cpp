@@ -7,6 +7,7 @@
 #include <QUndoCommand>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "reportengine/ReportError.h"
@@ -149,12 +150,27 @@ public:
         ObjectPlace at;
         QRectF before, after;
     };
-    GeometryCommand(DesignDocument* doc, const QString& text, std::vector<Entry> entries)
-        : QUndoCommand(text), m_doc(doc), m_entries(std::move(entries)) {}
+    GeometryCommand(DesignDocument* doc, const QString& text, std::vector<Entry> entries, int mergeId)
+        : QUndoCommand(text), m_doc(doc), m_entries(std::move(entries)), m_id(mergeId) {}
     void undo() override { apply(false); }
     void redo() override {
         if (std::exchange(m_first, false)) return;
         apply(true);
+    }
+    int id() const override { return m_id; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* next = dynamic_cast<const GeometryCommand*>(other);
+        if (!next || next->m_id != m_id) return false;
+        for (const Entry& e : next->m_entries) {
+            auto mine = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& m) {
+                return m.at.page == e.at.page && m.at.band == e.at.band && m.at.object == e.at.object;
+            });
+            if (mine != m_entries.end())
+                mine->after = e.after;
+            else
+                m_entries.push_back(e);
+        }
+        return true;
     }
 
 private:
@@ -164,6 +180,7 @@ private:
     }
     DesignDocument* m_doc;
     std::vector<Entry> m_entries;
+    int m_id;
     bool m_first = true;
 };
 
@@ -189,6 +206,53 @@ private:
     }
     DesignDocument* m_doc;
     std::vector<Entry> m_entries;
+    bool m_first = true;
+};
+
+// Objects put in (or, when removing, taken out): each with its place, in the order of their places.
+class PlacementCommand : public QUndoCommand {
+public:
+    struct Entry {
+        ObjectPlace at;
+        ReportObject object;
+    };
+    PlacementCommand(DesignDocument* doc, const QString& text, std::vector<Entry> entries, bool removing)
+        : QUndoCommand(text), m_doc(doc), m_entries(std::move(entries)), m_removing(removing) {
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            return std::tie(a.at.page, a.at.band, a.at.object) < std::tie(b.at.page, b.at.band, b.at.object);
+        });
+    }
+    void undo() override {
+        m_removing ? putIn() : takeOut();
+        m_doc->notifyChanged();
+    }
+    void redo() override {
+        if (std::exchange(m_first, false)) return;
+        makeChange();
+        m_doc->notifyChanged();
+    }
+    // The change itself, for a step made before it is recorded.
+    void makeChange() { m_removing ? takeOut() : putIn(); }
+
+private:
+    std::vector<ReportObject>& objectsOf(const ObjectPlace& at) {
+        return m_doc->m_template.pages[at.page].bands[at.band].objects;
+    }
+    void putIn() {
+        for (const Entry& e : m_entries) {
+            auto& objects = objectsOf(e.at);
+            objects.insert(objects.begin() + std::min<qsizetype>(e.at.object, objects.size()), e.object);
+        }
+    }
+    void takeOut() {
+        for (auto e = m_entries.rbegin(); e != m_entries.rend(); ++e) {
+            auto& objects = objectsOf(e->at);
+            if (e->at.object < int(objects.size())) objects.erase(objects.begin() + e->at.object);
+        }
+    }
+    DesignDocument* m_doc;
+    std::vector<Entry> m_entries;
+    bool m_removing;
     bool m_first = true;
 };
 
@@ -395,15 +459,20 @@ QRectF DesignDocument::shownGeometry(const Band& b, const ReportObject& o) const
     return isOutside(b, o) ? keptInside(b, o.kind, o.geometry.normalized()) : o.geometry;
 }
 
-QRectF DesignDocument::keptInside(const Band& b, ObjectKind kind, const QRectF& rect) const {
+QRectF DesignDocument::keptInside(const Band& b, ObjectKind kind, const QRectF& rect, bool wholly) const {
     const double width = bandRect(b).width();
     const double pageHeight = (page().paperHeight - page().topMargin - page().bottomMargin) * kUnitsPerMm;
-    const double least = kind == ObjectKind::Line ? 0.0 : 1.0;
-    const double w = std::clamp(rect.width(), least, std::max(least, width));
-    const double h = std::clamp(rect.height(), least, std::max({least, pageHeight, b.height}));
-    const double left = std::clamp(rect.left(), 0.0, std::max(0.0, width - w));
-    const double top = std::clamp(rect.top(), 0.0, std::max(0.0, b.height - h));
-    return QRectF(left, top, w, h);
+    const bool line = kind == ObjectKind::Line;
+    const double least = line ? 0.0 : 1.0;
+    // A line keeps its direction (a template may draw one with a negative width or height); its box
+    // stays inside.
+    const QRectF box = line ? rect.normalized() : rect;
+    const double w = std::clamp(box.width(), least, std::max(least, width));
+    const double h = std::clamp(box.height(), least, std::max({least, pageHeight, b.height}));
+    const double left = std::clamp(box.left(), 0.0, std::max(0.0, width - w));
+    const double top = std::clamp(box.top(), 0.0, std::max(0.0, b.height - (wholly ? h : least)));
+    const bool backwards = line && rect.width() < 0, upwards = line && rect.height() < 0;
+    return QRectF(backwards ? left + w : left, upwards ? top + h : top, backwards ? -w : w, upwards ? -h : h);
 }
 
 double DesignDocument::designHeight() const {
@@ -587,18 +656,25 @@ QString DesignDocument::insertObject(ObjectKind kind, const QString& bandName, c
     const BandPlace at = findBand(bandName);
     if (!at.valid()) return {};
     const QString name = freeName(objectPrefix(kind));
-    change(tr("Insert %1").arg(objectPrefix(kind)), [&](ReportTemplate& t) {
-        ReportObject o = makeObject(kind, name, rectInBand);
-        if (init) init(o);
-        compileQuietly(o);
-        t.pages[at.page].bands[at.band].objects.push_back(std::move(o));
-    });
+    ReportObject o = makeObject(kind, name, rectInBand);
+    if (init) init(o);
+    compileQuietly(o);
+    auto& objects = m_template.pages[at.page].bands[at.band].objects;
+    o.geometry = keptInside(m_template.pages[at.page].bands[at.band], kind, o.geometry);
+    objects.push_back(o);
+    const ObjectPlace place{at.page, at.band, int(objects.size()) - 1};
+    pushStep(new PlacementCommand(this, tr("Insert %1").arg(objectPrefix(kind)), {{place, std::move(o)}}, false));
     select({name});
     return name;
 }
 
 void DesignDocument::setGeometries(const std::map<QString, QRectF>& rects, const QString& text, int mergeId,
                                    const std::map<QString, QString>& bandOf) {
+    placeObjects(rects, text, mergeId, bandOf, false);
+}
+
+void DesignDocument::placeObjects(const std::map<QString, QRectF>& rects, const QString& text, int mergeId,
+                                  const std::map<QString, QString>& bandOf, bool wholly) {
     const bool movesBand = std::any_of(bandOf.cbegin(), bandOf.cend(), [this](const auto& entry) {
         return bandOfObject(entry.first) != entry.second && findBand(entry.second).valid();
     });
@@ -609,12 +685,12 @@ void DesignDocument::setGeometries(const std::map<QString, QRectF>& rects, const
             const ObjectPlace at = findObject(name);
             if (!at.valid()) continue;
             ReportObject& o = objectIn(at);
-            const QRectF inside = keptInside(m_template.pages[at.page].bands[at.band], o.kind, rect);
+            const QRectF inside = keptInside(m_template.pages[at.page].bands[at.band], o.kind, rect, wholly);
             if (inside == o.geometry) continue;
             entries.push_back({at, o.geometry, inside});
             o.geometry = inside;
         }
-        if (!entries.empty()) pushStep(new GeometryCommand(this, text, std::move(entries)));
+        if (!entries.empty()) pushStep(new GeometryCommand(this, text, std::move(entries), mergeId));
         return;
     }
     change(
@@ -627,7 +703,7 @@ void DesignDocument::setGeometries(const std::map<QString, QRectF>& rects, const
                 const auto target = bandOf.find(name);
                 const BandPlace to = target == bandOf.end() ? BandPlace{at.page, at.band} : locateBand(t, target->second);
                 const Band& destination = t.pages[to.valid() ? to.page : at.page].bands[to.valid() ? to.band : at.band];
-                objects[at.object].geometry = keptInside(destination, objects[at.object].kind, rect);
+                objects[at.object].geometry = keptInside(destination, objects[at.object].kind, rect, wholly);
                 if (!to.valid() || (to.page == at.page && to.band == at.band)) continue;
                 ReportObject moved = objects[at.object];
                 objects.erase(objects.begin() + at.object);
@@ -647,7 +723,7 @@ void DesignDocument::setObjectGeometry(const QStringList& names, const QString& 
         edit(r);
         rects[name] = r;
     }
-    if (!rects.empty()) setGeometries(rects, text);
+    if (!rects.empty()) placeObjects(rects, text, -1, {}, true);
 }
 
 void DesignDocument::moveSelection(double dx, double dy, int mergeId) {
@@ -675,15 +751,13 @@ void DesignDocument::deleteSelection() {
         if (!m_selectedBand.isEmpty()) removeBand(m_selectedBand);
         return;
     }
-    const QStringList names = m_selection;
-    change(tr("Delete"), [&](ReportTemplate& t) {
-        for (const QString& name : names) {
-            const ObjectPlace at = locate(t, name);
-            if (!at.valid()) continue;
-            auto& objects = t.pages[at.page].bands[at.band].objects;
-            objects.erase(objects.begin() + at.object);
-        }
-    });
+    std::vector<PlacementCommand::Entry> entries;
+    for (const QString& name : m_selection)
+        if (const ObjectPlace at = findObject(name); at.valid()) entries.push_back({at, objectIn(at)});
+    if (entries.empty()) return;
+    auto* step = new PlacementCommand(this, tr("Delete"), std::move(entries), true);
+    step->makeChange();
+    pushStep(step);
 }
 
 void DesignDocument::align(Alignment how) {

@@ -124,8 +124,10 @@ public:
     QRectF shownGeometry(const Band& band, const ReportObject& object) const;
     bool isOutside(const Band& band, const ReportObject& object) const;
     bool isOutside(const QString& name) const;
-    // A place and size (band units) kept inside the band's width and height, with a positive size.
-    QRectF keptInside(const Band& band, ObjectKind kind, const QRectF& rect) const;
+    // A place and size (band units) inside the band's width, with a positive size, and wholly in
+    // the band's height, or (not `wholly`: objects moved and sized with mouse and keys may reach
+    // below a band, as the band grows to hold them when printed) at least starting in it.
+    QRectF keptInside(const Band& band, ObjectKind kind, const QRectF& rect, bool wholly = true) const;
     // The lowest point anything is drawn at: the paper or the last band, whichever is lower.
     double designHeight() const;
     // Hit tests, topmost first; empty texts when nothing is there.
@@ -189,7 +191,10 @@ private:
     friend class DesignCommand;
     friend class GeometryCommand;
     friend class ObjectsCommand;
+    friend class PlacementCommand;
     void pushStep(QUndoCommand* step);
+    void placeObjects(const std::map<QString, QRectF>& rects, const QString& text, int mergeId,
+                      const std::map<QString, QString>& bandOf, bool wholly);
     void notifyChanged();
     ReportObject& objectIn(const ObjectPlace& at) { return m_template.pages[at.page].bands[at.band].objects[at.object]; }
     DesignState state() const;

@@ -321,6 +321,15 @@ void DesignerPageView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Up: dy = -step; break;
         case Qt::Key_Down: dy = step; break;
         case Qt::Key_Delete: m_doc.deleteSelection(); return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Ctrl+Tab leaves the page, as Tab goes through its objects.
+            if (event->modifiers() & Qt::ControlModifier) {
+                QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+                return;
+            }
+            QWidget::keyPressEvent(event);
+            return;
         case Qt::Key_Escape:
             if (m_tool) {
                 clearTool();
