@@ -339,11 +339,24 @@ void DesignDocument::notifyChanged() {
     emit changed();
 }
 
+QHash<QString, ObjectPlace> DesignDocument::placesByName() const {
+    QHash<QString, ObjectPlace> places;
+    for (int p = 0; p < int(m_template.pages.size()); ++p)
+        for (int b = 0; b < int(m_template.pages[p].bands.size()); ++b) {
+            const auto& objects = m_template.pages[p].bands[b].objects;
+            for (int o = 0; o < int(objects.size()); ++o) places.insert(objects[o].name, {p, b, o});
+        }
+    return places;
+}
+
 void DesignDocument::dropStaleSelection() {
     const qsizetype count = m_selection.size();
-    m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
-                                     [this](const QString& n) { return !findObject(n).valid(); }),
-                      m_selection.end());
+    if (!m_selection.isEmpty()) {
+        const QHash<QString, ObjectPlace> places = placesByName();
+        m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
+                                         [&](const QString& n) { return !places.contains(n); }),
+                          m_selection.end());
+    }
     const bool bandGone = !m_selectedBand.isEmpty() && !findBand(m_selectedBand).valid();
     if (bandGone) m_selectedBand.clear();
     if (bandGone || count != m_selection.size()) emit selectionChanged();
@@ -681,8 +694,9 @@ void DesignDocument::placeObjects(const std::map<QString, QRectF>& rects, const 
     if (!movesBand) {
         std::vector<GeometryCommand::Entry> entries;
         entries.reserve(rects.size());
+        const QHash<QString, ObjectPlace> places = placesByName();
         for (const auto& [name, rect] : rects) {
-            const ObjectPlace at = findObject(name);
+            const ObjectPlace at = places.value(name);
             if (!at.valid()) continue;
             ReportObject& o = objectIn(at);
             const QRectF inside = keptInside(m_template.pages[at.page].bands[at.band], o.kind, rect, wholly);
@@ -728,8 +742,13 @@ void DesignDocument::setObjectGeometry(const QStringList& names, const QString& 
 
 void DesignDocument::moveSelection(double dx, double dy, int mergeId) {
     std::map<QString, QRectF> rects;
-    for (const QString& name : m_selection)
-        if (const ReportObject* o = object(name)) rects[name] = shownGeometry(*band(bandOfObject(name)), *o).translated(dx, dy);
+    const QHash<QString, ObjectPlace> places = placesByName();
+    for (const QString& name : m_selection) {
+        const ObjectPlace at = places.value(name);
+        if (!at.valid()) continue;
+        const Band& b = m_template.pages[at.page].bands[at.band];
+        rects[name] = shownGeometry(b, b.objects[at.object]).translated(dx, dy);
+    }
     if (!rects.empty()) setGeometries(rects, tr("Move"), mergeId);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -200,6 +201,8 @@ private:
     DesignState state() const;
     void restore(const DesignState& s);
     void dropStaleSelection();
+    // Every object's place by its name, for work on many objects at once.
+    QHash<QString, ObjectPlace> placesByName() const;
     ReportPage& editablePage(ReportTemplate& t) const { return t.pages.front(); }
     ReportObject makeObject(ObjectKind kind, const QString& name, const QRectF& rect) const;
     static void restack(ReportPage& page);

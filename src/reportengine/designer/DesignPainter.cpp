@@ -3,6 +3,7 @@
 #include "reportengine/TextLayout.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPolygonF>
 #include <algorithm>
 
@@ -265,12 +266,11 @@ void paintDesign(QPainter& painter, const DesignDocument& doc, double scale, boo
 
     painter.setBrush(kSelection);
     painter.setPen(Qt::NoPen);
-    for (const QString& name : doc.selectedObjects()) {
-        const Band* b = doc.band(doc.bandOfObject(name));
-        const ReportObject* o = doc.object(name);
-        if (!b || !o) continue;
-        for (const QRectF& grip : gripRects(doc.objectRect(*b, *o), scale)) painter.drawRect(grip);
-    }
+    const QSet<QString> selected(doc.selectedObjects().cbegin(), doc.selectedObjects().cend());
+    for (const Band& b : page.bands)
+        for (const ReportObject& o : b.objects)
+            if (selected.contains(o.name))
+                for (const QRectF& grip : gripRects(doc.objectRect(b, o), scale)) painter.drawRect(grip);
     painter.restore();
 }
 

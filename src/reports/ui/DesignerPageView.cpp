@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 #include <cmath>
 
 using namespace reportengine;
@@ -121,15 +122,17 @@ void DesignerPageView::paintEvent(QPaintEvent* event) {
 }
 
 Grip DesignerPageView::gripAt(const QPointF& page, QString* objectName) const {
-    for (const QString& name : m_doc.selectedObjects()) {
-        const ReportObject* o = m_doc.object(name);
-        const Band* b = m_doc.band(m_doc.bandOfObject(name));
-        if (!o || !b) continue;
-        const auto grips = gripRects(m_doc.objectRect(*b, *o), scale());
-        for (int i = 0; i < int(grips.size()); ++i) {
-            if (grips[i].adjusted(-1, -1, 1, 1).contains(page)) {
-                *objectName = name;
-                return Grip(i);
+    if (m_doc.selectedObjects().isEmpty()) return Grip::None;
+    const QSet<QString> selected(m_doc.selectedObjects().cbegin(), m_doc.selectedObjects().cend());
+    for (const Band& b : m_doc.page().bands) {
+        for (const ReportObject& o : b.objects) {
+            if (!selected.contains(o.name)) continue;
+            const auto grips = gripRects(m_doc.objectRect(b, o), scale());
+            for (int i = 0; i < int(grips.size()); ++i) {
+                if (grips[i].adjusted(-1, -1, 1, 1).contains(page)) {
+                    *objectName = o.name;
+                    return Grip(i);
+                }
             }
         }
     }
