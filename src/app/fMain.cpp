@@ -60,6 +60,8 @@ void TForm1::FormCreate() {
     pnlBoard->applyStartLayout();
     UpdateSecurityControls();
     selectSavedStyle();
+    rememberSharedSettings();
+    tmrWatchSettings->start();
 }
 
 void TForm1::FormDestroy() {
@@ -86,6 +88,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
     tmrSaveHTMLSchedule->stop();
     Timer1->stop();
+    tmrWatchSettings->stop();
     pnlBoard->watcher->stop();
     TrimMemoryTimer->stop();
     recordExit();

@@ -71,6 +71,16 @@ public:
     // read-only until someone logs in through the command; when no employee is an administrator,
     // nobody can, and the board's bar says so with the way out.
     void SecurityNoticeAtStart();
+    // Rights follow the database and the shared file, which other workstations change: the
+    // Security switch and the logged-in employee's row are read again, the commands and the board
+    // follow them at once and the board's bar says what changed (a deleted employee is logged
+    // out). False when the row could not be read.
+    bool CheckRightsNow();
+    // CheckRightsNow, then whether the named command may run now.
+    bool CommandAllowedNow(const QString& name);
+    // When another workstation has written the shared settings file: every shared setting is read
+    // again and applied, and the rights follow it.
+    void followSharedSettings();
 
     void btnExitClick();
     void actFindEmployeeExecute();
@@ -145,7 +155,12 @@ private:
     void TrimMemoryTimerTimer();
     void tmrSaveHTMLScheduleTimer();
 
+    void rememberSharedSettings();
+
     std::unique_ptr<TConfig> m_config;
+    QTimer* tmrWatchSettings = nullptr;
+    QString m_sharedStamp;
+    bool m_checkingRights = false;
     CommandList m_commands;
     SessionCommands* m_session = nullptr;
 };

@@ -8,7 +8,7 @@
 // The board's reloads wait while the data manager is open; the board shows its changes after.
 void TForm1::btnDataManagerClick() {
     TDM* dm = dataModule();
-    if (!dm) return;
+    if (!dm || !CommandAllowedNow(QStringLiteral("btnDataManager"))) return;
     Timer1->stop();
     {
         TfrmDataManager frmDataManager(*m_config, *dm, this);

@@ -63,12 +63,15 @@ void TForm1::connectOptionsAndHelp() {
 }
 
 void TForm1::btnOptionsClick() {
+    if (!CommandAllowedNow(QStringLiteral("btnOptions"))) return;
     TfrmConfig dialog(
         *m_config,
         [this] {
             if (TDM* dm = dataModule(); dm && !dm->ConnectToDB()) showConnectionFailure();
         },
         this, [](const QString& from, const QString& to) { CopyDatabaseInOneRead(from, to); });
+    // Another workstation may switch security on, or change this user's level, while it is open.
+    dialog.setRightsCheck([this] { return CommandAllowedNow(QStringLiteral("btnOptions")); });
     if (dialog.exec() != QDialog::Accepted) return;
     RefreshControls();
     ApplySecuritySetting();

@@ -7,6 +7,8 @@
 void TForm1::btnReportsClick() {
     TDM* dm = dataModule();
     if (!dm) return;
+    // The reports window offers the administrator's commands by the rights as they stand now.
+    CheckRightsNow();
     TfrmReports frmReports(*m_config, *dm, this);
     connect(&frmReports, &TfrmReports::helpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     frmReports.exec();

@@ -8,6 +8,8 @@
 #include "data/fDM.h"
 #include "messages/ui/fMessage.h"
 #include "messages/ui/fMessages.h"
+#include "data/Store.h"
+#include "security/CommandRules.h"
 #include "security/SecurityState.h"
 #include "security/ui/SessionCommands.h"
 #include "settings/Config.h"
@@ -22,6 +24,11 @@ void TForm1::buildSecurityCommands() {
     hooks.UpdateSecurityControls = [this] { UpdateSecurityControls(); };
     hooks.ShowMessages = [this] { Messages1Click(); };
     hooks.ShowHelp = [](int topic) { ShowHelpTopic(topic); };
+    tmrWatchSettings = new QTimer(this);
+    tmrWatchSettings->setObjectName("tmrWatchSettings");
+    tmrWatchSettings->setInterval(1000);
+    connect(tmrWatchSettings, &QTimer::timeout, this, &TForm1::followSharedSettings);
+    pnlBoard->setRightsCheck([this] { CheckRightsNow(); });
     m_session = new SessionCommands(
         *m_config, [this] { return dataModule(); }, this, action("btnLogin"), hooks);
 
@@ -40,17 +47,20 @@ void TForm1::buildSecurityCommands() {
 
 void TForm1::Login1Click() { m_session->Login1Click(); }
 
-void TForm1::btnChangePasswordClick() { m_session->btnChangePasswordClick(); }
+void TForm1::btnChangePasswordClick() {
+    if (!CommandAllowedNow(QStringLiteral("btnChangePassword"))) return;
+    m_session->btnChangePasswordClick();
+}
 
 void TForm1::Messages1Click() {
-    if (!dataModule()) return;
+    if (!dataModule() || !CommandAllowedNow(QStringLiteral("btnMessages"))) return;
     TfrmMessages list(*m_config, *dataModule(), this);
     SetHelpTopic(&list, TfrmMessages::HelpTopic);
     list.exec();
 }
 
 void TForm1::SendMessage1Click() {
-    if (!dataModule()) return;
+    if (!dataModule() || !CommandAllowedNow(QStringLiteral("btnSendMessage"))) return;
     TfrmMessage message(*m_config, *dataModule(), this);
     SetHelpTopic(&message, TfrmMessage::HelpTopic);
     message.Send = true;
@@ -58,10 +68,60 @@ void TForm1::SendMessage1Click() {
 }
 
 void TForm1::ApplySecuritySetting() {
+    rememberSharedSettings();
     FollowSecuritySetting(*m_config);
     UpdateSecurityControls();
     // The board's rows follow the rights at once.
     grdBoard->viewport()->update();
+}
+
+bool TForm1::CheckRightsNow() {
+    if (m_checkingRights) return true;
+    m_checkingRights = true;
+    QStringList changes;
+    const bool wasOn = m_config->Security;
+    m_config->ReloadSecuritySetting();
+    if (!wasOn && m_config->Security && !IsLoggedIn(*m_config)) changes << SecurityTurnedOnText();
+    bool read = true;
+    if (TDM* dm = dataModule(); dm && dm->IsOpen()) {
+        try {
+            const RightsReread found = ReadRightsAgain(*m_config, *dm);
+            if (found.outcome != RightsReread::Unchanged) changes << RightsChangeText(found);
+            if (found.outcome == RightsReread::Deleted) SessionCommands::ShowLoginCommand(action("btnLogin"), true);
+        } catch (const AppError&) {
+            read = false;
+        }
+    }
+    FollowSecuritySetting(*m_config);
+    UpdateSecurityControls();
+    setWindowTitle(MainWindowTitle(*m_config));
+    grdBoard->viewport()->update();
+    if (!changes.isEmpty()) pnlBoard->pnlConnectionError->showNotice(changes.join(QLatin1Char('\n')));
+    m_checkingRights = false;
+    return read;
+}
+
+bool TForm1::CommandAllowedNow(const QString& name) {
+    if (!CheckRightsNow()) {
+        showWarning(DatabaseBusyText());
+        return false;
+    }
+    return SecurityAllows(name, SecurityStateOf(*m_config));
+}
+
+void TForm1::rememberSharedSettings() { m_sharedStamp = m_config->SharedFileStamp(); }
+
+void TForm1::followSharedSettings() {
+    const QString stamp = m_config->SharedFileStamp();
+    if (stamp == m_sharedStamp) return;
+    m_sharedStamp = stamp;
+    try {
+        m_config->LoadOptions();
+    } catch (const AppError& error) {
+        pnlBoard->pnlConnectionError->showNotice(error.message());
+    }
+    CheckRightsNow();
+    RefreshControls();
 }
 
 void TForm1::SecurityNoticeAtStart() {

@@ -7,9 +7,18 @@ ChangeWatcher::ChangeWatcher(Probe probe, QObject* parent)
     connect(m_timer, &QTimer::timeout, this, &ChangeWatcher::poll);
 }
 
+void ChangeWatcher::setSeen(std::optional<qint64> version) {
+    m_unsure = !version;
+    if (version) m_seen = version;
+}
+
 bool ChangeWatcher::poll() {
     const std::optional<qint64> version = m_probe();
     if (!version) return false;
+    if (m_unsure) {
+        emit changed();
+        return true;
+    }
     if (!m_seen) {
         // Nothing loaded yet to compare with: this look is the starting point.
         m_seen = version;

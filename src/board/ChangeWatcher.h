@@ -27,8 +27,10 @@ public:
 
     // The counter now; nullopt when it cannot be read at the moment.
     std::optional<qint64> look() const { return m_probe(); }
-    // The counter the board shows (taken with look() before the rows were read).
-    void setSeen(std::optional<qint64> version) { m_seen = version; }
+    // The counter the board shows (taken with look() before the rows were read). A counter that
+    // could not be read never replaces one seen before: the board may be behind any counter then,
+    // so the next look that reads one reports a change.
+    void setSeen(std::optional<qint64> version);
     std::optional<qint64> seen() const { return m_seen; }
 
     // One look; emits changed() and returns true when the board is behind the file.
@@ -41,4 +43,5 @@ private:
     Probe m_probe;
     QTimer* m_timer;
     std::optional<qint64> m_seen;
+    bool m_unsure = false;
 };

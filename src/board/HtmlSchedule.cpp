@@ -126,7 +126,8 @@ QString SchedulePageText(const QString& templateText, int refreshRate, const QSt
     return ReplaceFirst(page, QStringLiteral("%PresenzoSchedule%"), boardTable);
 }
 
-QString ScheduleExporter::run(const ScheduleExportSettings& settings, const std::function<QString()>& boardTable) {
+QString ScheduleExporter::run(const ScheduleExportSettings& settings, const std::function<QString()>& boardTable,
+                              const char* pageName) {
     if (settings.exportFolder.isEmpty()) return {};
     const QString templateFile = settings.dataFolder + QLatin1String(TemplateName);
     if (!QFileInfo(templateFile).isFile()) return {};
@@ -135,7 +136,7 @@ QString ScheduleExporter::run(const ScheduleExportSettings& settings, const std:
     try {
         const PageTemplate pageTemplate = ReadPageTemplate(templateFile);
         const QString page = SchedulePageText(pageTemplate.text, settings.refreshRate, boardTable());
-        WritePageAtomically(folder + QLatin1String(PageName), page, pageTemplate.encoding);
+        WritePageAtomically(folder + QLatin1String(pageName), page, pageTemplate.encoding);
     } catch (const AppError& error) {
         const bool first = !m_failing;
         m_failing = true;

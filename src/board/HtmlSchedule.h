@@ -45,10 +45,14 @@ class ScheduleExporter {
 public:
     static constexpr const char* TemplateName = "PresenzoScheduleTemplate.html";
     static constexpr const char* PageName = "PresenzoSchedule.html";
+    // The resources board's page, beside the schedule page (which always holds the staff).
+    static constexpr const char* ResourcesPageName = "PresenzoResources.html";
 
-    // Writes the page; boardTable is asked for the table only when a page is written. Returns the
-    // warning to show, or an empty text when there is nothing to show.
-    QString run(const ScheduleExportSettings& settings, const std::function<QString()>& boardTable);
+    // Writes the page (named pageName in the export folder, from the schedule template); boardTable
+    // is asked for the table only when a page is written. Returns the warning to show, or an empty
+    // text when there is nothing to show.
+    QString run(const ScheduleExportSettings& settings, const std::function<QString()>& boardTable,
+                const char* pageName = PageName);
     bool failing() const { return m_failing; }
 
 private:

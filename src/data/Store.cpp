@@ -45,14 +45,26 @@ void TStore::Attach(sqlite3* Db) {
 
 void TStore::SetMaxWaitMs(int Ms) { m_maxWaitMs = Ms; }
 
-// SQLite's own busy time-out sleeps longer and longer between looks at the lock, so a process
-// that has waited a while keeps losing the lock to processes that just finished a statement.
-// Short, random naps give every waiting workstation the same chance.
+int TStore::LockNapCeilingUs(int Count) {
+    const int doublings = qBound(0, Count, 30);
+    const qint64 ceiling = qint64(LockNapFirstUs) << doublings;
+    return int(qMin<qint64>(ceiling, LockNapMaxUs));
+}
+
+int TStore::LockNapUs(int Count) {
+    const int ceiling = LockNapCeilingUs(Count);
+    return ceiling / 2 + int(QRandomGenerator::global()->bounded(ceiling / 2 + 1));
+}
+
+// Waiting workstations that looked at the lock every few milliseconds took the processor from the
+// one holding it, so a burst of saves took ever longer: the naps grow (capped) and are random.
 int TStore::WaitForLock(void* Store, int Count) {
     auto* store = static_cast<TStore*>(Store);
     if (Count == 0) store->m_waitStartedMs = ClockMs();
-    if (ClockMs() - store->m_waitStartedMs >= qMin(BusyTimeoutMs, store->m_maxWaitMs)) return 0;
-    QThread::usleep(500 + QRandomGenerator::global()->bounded(4500));
+    const qint64 waited = ClockMs() - store->m_waitStartedMs;
+    const qint64 limit = qMin(BusyTimeoutMs, store->m_maxWaitMs);
+    if (waited >= limit) return 0;
+    QThread::usleep(qMin<qint64>(LockNapUs(Count), (limit - waited) * 1000 + 1000));
     return 1;
 }
 

@@ -93,6 +93,16 @@ public:
     [[noreturn]] void Throw() const;
     [[noreturn]] static void Throw(sqlite3* Db, int ResultCode);
 
+    // How long a statement that found the lock taken naps before its Count-th look again (from 0):
+    // a random time between half and all of a ceiling that doubles from LockNapFirstUs with every
+    // look, up to LockNapMaxUs. Short naps first, so a lock held for a moment costs little; longer
+    // ones when the file stays busy (a burst of saves at nine), so the waiting workstations leave
+    // the processor to the one that holds the lock; random, so they do not look all at once.
+    static constexpr int LockNapFirstUs = 500;
+    static constexpr int LockNapMaxUs = 50000;
+    static int LockNapCeilingUs(int Count);
+    static int LockNapUs(int Count);
+
     // Sleeps for the Attempt-th back-off step; false, without sleeping, once MaxWaitMs have passed
     // since StartedMs. Used by every wait of the connection.
     bool BackOff(int Attempt, qint64 StartedMs) const;

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QLocale>
 
+#include "util/PlainText.h"
+
 MessageListModel::MessageListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void MessageListModel::setMessages(QList<ReceivedMessage> messages) {
@@ -36,7 +38,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
             }
             break;
         case Qt::ToolTipRole:
-            if (index.column() == SubjectColumn) return m.text;
+            if (index.column() == SubjectColumn) return PlainTextToolTip(m.text);
             break;
         case Qt::FontRole:
             if (!m.read) {

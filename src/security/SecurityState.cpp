@@ -24,6 +24,64 @@ void FollowSecuritySetting(TConfig& Config) {
     Config.AdminLoggedIn = !Config.Security || (IsLoggedIn(Config) && Config.SecurityLevel == slAdmin);
 }
 
+RightsReread ReadRightsAgain(TConfig& Config, TDM& dm) {
+    RightsReread found;
+    bool isId = false;
+    const qint64 id = Config.LoginID.toLongLong(&isId);
+    if (!isId) return found;
+    found.before = Config.SecurityLevel;
+    found.name = Config.LoginName;
+    TQuery& q = dm.qry1;
+    q.SetSQL(QStringLiteral("SELECT employee_name,security_level FROM employees WHERE id=:Id"));
+    q.SetParam(QStringLiteral("Id"), id);
+    bool exists = false;
+    QString name;
+    qint64 level = slNone;
+    try {
+        q.Open();
+        exists = !q.Eof();
+        if (exists) {
+            name = q.AsString(0);
+            level = q.AsInteger(1);
+        }
+    } catch (...) {
+        q.Close();
+        throw;
+    }
+    q.Close();
+    if (!exists) {
+        LogOut(Config);
+        found.outcome = RightsReread::Deleted;
+        return found;
+    }
+    found.after = (level >= slNone && level <= slAdmin) ? SecurityLevels(level) : slNone;
+    if (found.after != found.before) found.outcome = RightsReread::LevelChanged;
+    Config.SecurityLevel = found.after;
+    Config.LoginName = name;
+    FollowSecuritySetting(Config);
+    return found;
+}
+
+QString RightsChangeText(const RightsReread& found) {
+    switch (found.outcome) {
+        case RightsReread::Deleted:
+            return QStringLiteral("%1 was deleted on another workstation and has been logged out.").arg(found.name);
+        case RightsReread::LevelChanged:
+            return QStringLiteral(
+                       "The security level of %1 was changed from %2 to %3 on another workstation; the commands "
+                       "follow the new level.")
+                .arg(found.name)
+                .arg(int(found.before))
+                .arg(int(found.after));
+        case RightsReread::Unchanged: break;
+    }
+    return {};
+}
+
+QString SecurityTurnedOnText() {
+    return QStringLiteral("Security was switched on on another workstation: log in to change the board.");
+}
+
 QString MainWindowTitle(const TConfig& Config) {
     const QString title = QStringLiteral("Presenzo");
     if (!IsLoggedIn(Config)) return title;

@@ -24,6 +24,27 @@ void LogOut(TConfig& Config);
 // switching security on locks the board and the administrative commands at once.
 void FollowSecuritySetting(TConfig& Config);
 
+// What reading the logged-in employee's row again found.
+struct RightsReread {
+    enum Outcome { Unchanged, LevelChanged, Deleted };
+    Outcome outcome = Unchanged;
+    SecurityLevels before = slNone;
+    SecurityLevels after = slNone;
+    QString name;  // the employee as logged in
+};
+
+// Reads the logged-in employee's row again: the level (and name) stored now replace the ones kept
+// from the log-in, so a change made on another workstation takes effect at once; a deleted row logs
+// the employee out. A stored level outside 0 to 3 counts as slNone. Nobody logged in: Unchanged.
+// Throws DatabaseError when the store refuses.
+RightsReread ReadRightsAgain(TConfig& Config, TDM& dm);
+
+// What the board's bar says about a change found by ReadRightsAgain; empty for none.
+QString RightsChangeText(const RightsReread& found);
+
+// What the board's bar says when another workstation switched security on and nobody is logged in.
+QString SecurityTurnedOnText();
+
 // The main window's title: "Presenzo" when nobody is logged in, "Presenzo - Administrator" for
 // an administrator, else "Presenzo - " and the employee's name.
 QString MainWindowTitle(const TConfig& Config);

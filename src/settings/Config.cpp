@@ -1,5 +1,6 @@
 #include "settings/Config.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -308,6 +309,25 @@ void TConfig::LoadOptions() {
     applyFontSize(Font, ini.readInteger(Options, QStringLiteral("FontSize"), DefaultFontSize));
     ApplyFontStyleBits(Font, ini.readInteger(Options, QStringLiteral("FontStyle"), 0));
     if (!problems.isEmpty()) throw ConversionError(problems.join(QLatin1Char('\n')));
+}
+
+bool TConfig::ReloadSecuritySetting() {
+    const bool before = Security;
+    try {
+        const IniFile ini(DataPath + SettingsFileName);
+        QStringList problems;
+        readSecurity(*this, ini, problems);
+    } catch (const FileError&) {
+        keepSecurityOn(*this);
+    }
+    return Security != before;
+}
+
+QString TConfig::SharedFileStamp() const {
+    const QFileInfo file(DataPath + SettingsFileName);
+    if (!file.exists()) return {};
+    return QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') +
+           QString::number(file.size()) + QLatin1Char('/') + QString::number(file.metadataChangeTime().toMSecsSinceEpoch());
 }
 
 bool TConfig::SaveOptions() {

@@ -54,6 +54,14 @@ public:
     // end. A file that exists but cannot be read turns Security on (and, while nobody is logged
     // in, AdminLoggedIn off) and throws FileError saying so.
     void LoadOptions();
+    // Reads only the Security switch of the shared file again, failing closed as LoadOptions does
+    // (an unreadable file or a switch that is no number leaves security on). Every workstation can
+    // change the file, so a right is checked against what it says now. Returns whether Security
+    // changed.
+    bool ReloadSecuritySetting();
+    // The shared file as it stands on disk (time written, size), to notice when another workstation
+    // has written it; empty when there is none.
+    QString SharedFileStamp() const;
 
     // Each writes its file whole; a failure is added to the notices with the file's caption and
     // returns false.

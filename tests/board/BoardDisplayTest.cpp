@@ -56,6 +56,7 @@ protected:
 TEST_F(BoardDisplayTest, LockedAndEditableEmptyTickBoxesAreBothDrawnAsOutlines) {
     addEmployee("Anna", false);
     addEmployee("Clerk", false);
+    shared({{"Options", "Security", "1"}});
     start();
     config().Security = true;
     config().AdminLoggedIn = false;

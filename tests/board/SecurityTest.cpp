@@ -199,7 +199,8 @@ TEST_F(SecurityTest, SwitchingSecurityOnLocksTheBoardAndTheAdministrativeCommand
     security(false);
     startWindow();
     EXPECT_TRUE(form->action("btnOptions")->isEnabled());
-    form->Config().Security = true;  // as the options dialog leaves it on OK
+    security(true);                   // as the options dialog writes it on OK
+    form->Config().Security = true;  // and leaves it here
     form->ApplySecuritySetting();
     EXPECT_FALSE(form->Config().AdminLoggedIn);
     EXPECT_EQ(enabledCommands(), QStringList{"btnLogin"});

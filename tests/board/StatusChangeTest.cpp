@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QToolTip>
 #include <limits>
 
@@ -232,14 +233,26 @@ TEST_F(StatusChangeTest, ACutCommentShowsWholeAsAToolTipAndItsEditorStaysInItsCo
     start();
     form->show();
     const int commentCol = board().layout().CommentCol();
+    // What the tool tip shows: a tool tip that looks like rich text is shown as rich text.
     const auto toolTipOf = [&](int r) {
         const QRect cell = form->grdBoard->visualRect(board().index(r, commentCol));
         QHelpEvent help(QEvent::ToolTip, cell.center(), form->grdBoard->viewport()->mapToGlobal(cell.center()));
         QApplication::sendEvent(form->grdBoard->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        if (!QToolTip::isVisible()) return QString();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(QToolTip::text()))
+            shown.setHtml(QToolTip::text());
+        else
+            shown.setPlainText(QToolTip::text());
+        return shown.toPlainText();
     };
     EXPECT_EQ(toolTipOf(rowOf("Bruno")), QString());
     EXPECT_EQ(toolTipOf(rowOf("Anna")), longComment);
+    // A comment written as HTML shows its tags.
+    const QString html = "<h1>Out</h1><img src=\"x.png\" width=\"900\"> <b>all day</b> at the regional office, back tomorrow";
+    sql("UPDATE employees SET comment=? WHERE employee_name='Anna'", {html});
+    form->btnRefreshClick();
+    EXPECT_EQ(toolTipOf(rowOf("Anna")), html);
 
     click(rowOf("Bruno"), commentCol);
     auto* editor = form->grdBoard->findChild<QLineEdit*>("edtComment");

@@ -8,6 +8,8 @@
 // Other workstations for the tests of what one workstation does to another (see Roles below):
 //   tests_data_worker hold-exclusive DATABASE   holds the file's exclusive lock
 //   tests_data_worker hold-write DATABASE       holds the write lock, as a workstation saving
+//   tests_data_worker hold-exclusive-for DATABASE MS   holds the exclusive lock for MS milliseconds
+//                                                      after "ready", lets go without being told
 //   tests_data_worker hold-open DATABASE        is connected, as an idle workstation
 //   tests_data_worker arrive DATABASE EMPLOYEE_ID   reads the board, then marks the employee In
 // Each prints "ready" once it stands, waits for a line (or the end) on its input, prints "done"
@@ -98,6 +100,27 @@ int HoldLock(const char* path, const char* begin) {
     return 0;
 }
 
+// Holds the exclusive lock, as a workstation in the middle of writing its change to the file, for a
+// while after it says "ready", so that the test's board meets it during a reload.
+int HoldExclusiveFor(const char* path, int ms) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "UPDATE users SET last_out=last_out", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    sqlite3_sleep(ms);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::string line;
+    std::getline(std::cin, line);
+    Done();
+    return 0;
+}
+
 void KillSelfAt(int percent, int reached) {
     if (reached >= percent) std::raise(SIGKILL);
 }
@@ -125,6 +148,7 @@ int Roles(int argc, char** argv) {
     if ((role == "restore-until" || role == "backup-until") && argc == 6) return EndHalfWay(argv);
     if (role == "hold-exclusive") return HoldLock(argv[2], "BEGIN EXCLUSIVE");
     if (role == "hold-write") return HoldLock(argv[2], "BEGIN IMMEDIATE");
+    if (role == "hold-exclusive-for" && argc == 4) return HoldExclusiveFor(argv[2], QByteArray(argv[3]).toInt());
     TConfig config;
     config.ConnectionString = ConnectionStringFor(argv[2]);
     TDM dm(config);
@@ -159,8 +183,8 @@ int Roles(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    static const QByteArrayList roles{"hold-exclusive", "hold-write",    "hold-open",
-                                      "arrive",         "restore-until", "backup-until"};
+    static const QByteArrayList roles{"hold-exclusive", "hold-exclusive-for", "hold-write",  "hold-open",
+                                      "arrive",         "restore-until",      "backup-until"};
     if (argc >= 3 && roles.contains(QByteArray(argv[1]))) {
         try {
             return Roles(argc, argv);

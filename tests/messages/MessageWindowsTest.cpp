@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolBar>
 
 #include "MessagesFixture.h"
 #include "ModalDialogs.h"
+#include "OtherWorkstation.h"
 #include "messages/MessageListModel.h"
 #include "messages/ui/fMessage.h"
 #include "messages/ui/fMessages.h"
@@ -275,4 +277,80 @@ TEST_F(MessageListTest, AnEmptyListOpensNothing) {
     QTest::mouseDClick(list->grdMessages->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(scripted->messages().isEmpty());
+}
+
+// The recipient is deleted on another workstation while the window is open: nothing is stored, the
+// window says the employee no longer exists and offers only the employees there are now.
+TEST_F(MessageWindowTest, ARecipientDeletedWhileTheWindowIsOpenIsNamedAndGetsNothing) {
+    openForSending();
+    write("Gus", "Keys", "At reception.");
+    RawDb(databasePath()).exec("DELETE FROM employees WHERE id=?", {staff[3]});
+    scripted->expectMessages(1);
+    QTest::mouseClick(window->btnSend, Qt::LeftButton);
+    EXPECT_EQ(scripted->messages(), QStringList{"Warning|Gus no longer exists: the message was not sent."});
+    EXPECT_TRUE(window->StatusBar1->currentMessage().isEmpty());
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(recipients(), QStringList({"Dora", "Eli", "Fay", "Hal", "All"}));
+
+    // "All" chosen before the deletion: nobody gets it, then everyone there is now.
+    RawDb(databasePath()).exec("DELETE FROM employees WHERE id=?", {staff[4]});
+    window->cboEmployee->setCurrentIndex(window->cboEmployee->findText("All"));
+    scripted->expectMessages(1);
+    QTest::mouseClick(window->btnSend, Qt::LeftButton);
+    EXPECT_EQ(scripted->messages().value(1), "Warning|Hal no longer exists: the message was not sent.");
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(window->cboEmployee->currentText(), "All");
+    QTest::mouseClick(window->btnSend, Qt::LeftButton);
+    EXPECT_EQ(window->StatusBar1->currentMessage(), "Message sent");
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count(QString("employee_to_id IN (%1,%2)").arg(staff[3]).arg(staff[4])), 0);
+}
+
+// The sender deleted while the window is open sends nothing under the deleted id.
+TEST_F(MessageWindowTest, ASenderDeletedWhileTheWindowIsOpenSendsNothing) {
+    openForSending();
+    write("Eli", "Keys", "At reception.");
+    RawDb(databasePath()).exec("DELETE FROM employees WHERE id=?", {dora});
+    scripted->expectMessages(1);
+    QTest::mouseClick(window->btnSend, Qt::LeftButton);
+    EXPECT_EQ(scripted->messages(),
+              QStringList{"Warning|You no longer exist as an employee: the message cannot be sent."});
+    EXPECT_EQ(count(), 0);
+}
+
+// A stored message is shown as the text it is: a body written as HTML shows its tags in the tool
+// tip and a sender name that looks like HTML stays text in the list.
+TEST_F(MessageListTest, ToolTipsAndCellsShowStoredTextAsItIs) {
+    const QString body = "<h1>Big</h1><img src=\"x.png\" width=\"400\">\n  two  blanks & <b>bold</b>";
+    TQuery& q = dm->qry1;
+    q.SetSQL("UPDATE employees SET employee_name=:Name WHERE id=:Id");
+    q.SetParam("Name", "<i>Eli</i>");
+    q.SetParam("Id", staff[1]);
+    q.ExecSQL();
+    q.Close();
+    const qint64 id = storeMessage(dora, staff[1], "html", QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    exec(QString("UPDATE messages SET message='%1' WHERE id=%2").arg(QString(body).replace("'", "''")).arg(id));
+    openList();
+    ASSERT_EQ(list->messages->rowCount(), 1);
+    const QString tip = list->messages->index(0, MessageListModel::SubjectColumn).data(Qt::ToolTipRole).toString();
+    QTextDocument shown;
+    shown.setHtml(tip);  // a tool tip that looks like rich text is shown as rich text
+    EXPECT_EQ(shown.toPlainText().replace(QChar::Nbsp, ' '), body);
+    EXPECT_EQ(cell(0, MessageListModel::FromColumn), "<i>Eli</i>");
+}
+
+// A message whose sender was deleted names no one: "(deleted employee)" in the list and the reader.
+TEST_F(MessageListTest, AMessageFromADeletedSenderSaysSo) {
+    storeMessage(dora, staff[2], "from Fay", QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    RawDb(databasePath()).exec("DELETE FROM employees WHERE id=?", {staff[2]});
+    openList();
+    ASSERT_EQ(list->messages->rowCount(), 1);
+    EXPECT_EQ(cell(0, MessageListModel::FromColumn), "(deleted employee)");
+    QString from;
+    ModalWatcher reader("frmMessage", [&](QWidget* modal) {
+        from = static_cast<TfrmMessage*>(modal)->edtFrom->text();
+        modal->close();
+    });
+    doubleClick(0);
+    EXPECT_EQ(from, "(deleted employee)");
 }

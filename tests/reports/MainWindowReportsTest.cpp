@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "ReportsFixture.h"
+#include "TestFiles.h"
 #include "app/fMain.h"
 #include "reports/ui/fReports.h"
 #include "util/Files.h"
@@ -32,6 +33,8 @@ TEST_F(MainWindowReportsTest, TheReportsCommandOpensTheWindowModallyForEveryone)
     TForm1 form;
     form.setDataModule(dm.get());
     TConfig& config = form.Config();
+    // Security is on in the shared settings file, where every workstation reads it.
+    writeIni(config.DataPath + "Presenzo.ini", QList<IniValue>{{"Options", "Security", "1"}});
     config.Security = true;
     config.AdminLoggedIn = false;
     config.ReportsPath = dataFolder();

@@ -241,6 +241,19 @@ TEST_F(ShippedTemplatesTest, MessagesNameSenderAndRecipientThroughTheDetailQuery
     expectNoMessages();
 }
 
+// The sender's row was deleted since: the report says so instead of leaving "From" empty.
+TEST_F(ShippedTemplatesTest, MessagesFromADeletedSenderSaySo) {
+    const qint64 alice = employeeId("Alice Moretti"), ben = employeeId("Ben Okafor");
+    TQuery& q = dm->qry1;
+    q.SetSQL("DELETE FROM employees WHERE id=:Id");
+    q.SetParam("Id", ben);
+    q.ExecSQL();
+    q.Close();
+    const QString text = words(run("Messages.fr3", QDate(2026, 3, 5), QDate(2026, 3, 10), {employee(alice)}));
+    EXPECT_TRUE(text.contains("Quarterly figures read From (deleted employee) to Alice Moretti")) << text.toStdString();
+    expectNoMessages();
+}
+
 // With security on, the messages report is the reader's own unless the administrator runs it.
 class SecuredMessagesTest : public ShippedTemplatesTest {
 protected:

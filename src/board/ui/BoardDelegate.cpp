@@ -13,6 +13,7 @@
 
 #include "board/BoardModel.h"
 #include "board/ui/DateCellEditor.h"
+#include "util/PlainText.h"
 #include "widgets/Icons.h"
 
 namespace {
@@ -155,6 +156,6 @@ bool BoardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const 
         event->ignore();
         return true;
     }
-    QToolTip::showText(event->globalPos(), text, view->viewport(), view->visualRect(index));
+    QToolTip::showText(event->globalPos(), PlainTextToolTip(text), view->viewport(), view->visualRect(index));
     return true;
 }

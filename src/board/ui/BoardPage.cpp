@@ -35,6 +35,7 @@
 #include "data/fDM.h"
 #include "platform/Services.h"
 #include "reportengine/ui/ReportPreview.h"
+#include "security/CommandRules.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
 #include "util/Conversions.h"
@@ -242,6 +243,7 @@ void BoardPage::LoadBoard() { reloadBoard(Reload::ByUser); }
 
 bool BoardPage::reloadBoard(Reload kind) {
     if (!m_dm || !m_dm->IsOpen()) return false;
+    if (m_rightsCheck) m_rightsCheck();
     LoadingGrid = true;
     const int scrolledTo = grdBoard->verticalScrollBar()->value();
     const QModelIndex current = grdBoard->currentIndex();
@@ -274,6 +276,8 @@ bool BoardPage::reloadBoard(Reload kind) {
     LoadingGrid = false;
     m_timedReloadFailed = false;
     m_loadedFromDatabase = true;
+    // A counter that could not be read (another workstation was writing) leaves the board behind
+    // whatever the counter says next, so the next look reloads again.
     watcher->setSeen(version);
     return true;
 }
@@ -321,7 +325,18 @@ bool BoardPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QString BoardPage::scheduleTable() const {
+QString BoardPage::scheduleTable() const { return boardTable(*board); }
+
+QString BoardPage::staffScheduleTable() {
+    if (m_view == BoardKind::Employees) return scheduleTable();
+    BoardModel staff(m_config);
+    staff.setLayout(board->layout(), Is24HourClock());
+    const TStore::WaitLimit wait(m_dm->Store(), TStore::InteractiveWaitMs);
+    staff.setRows(LoadBoardRows(*m_dm, BoardKind::Employees, board->layout()));
+    return boardTable(staff);
+}
+
+QString BoardPage::boardTable(const BoardModel& model) const {
     const RibbonLook look = RibbonStyles::lookFor(m_config.ComponentStyle);
     HtmlTableLook html;
     html.headerBackground = look.gridHeader;
@@ -330,14 +345,21 @@ QString BoardPage::scheduleTable() const {
     html.cellText = look.gridText;
     html.headerFont = grdBoard->horizontalHeader()->font();
     html.cellFont = grdBoard->font();
-    return BoardHtmlTable(*board, html);
+    return BoardHtmlTable(model, html);
 }
 
 void BoardPage::tmrSaveHTMLScheduleTimer() {
     // A board that was not read from the open database would replace a good page with an empty one.
     if (!m_config.AutoExport || !m_dm || !m_dm->IsOpen() || !m_loadedFromDatabase) return;
-    const QString warning = m_exporter.run({m_config.HTMLSchedulePath, m_config.DataPath, m_config.RefreshRate},
-                                           [this] { return scheduleTable(); });
+    const ScheduleExportSettings settings{m_config.HTMLSchedulePath, m_config.DataPath, m_config.RefreshRate};
+    // The schedule page always holds the staff; the resources, when they are shown, have a page of
+    // their own beside it, so workstations showing different views write the same pages.
+    QString warning = m_exporter.run(settings, [this] { return staffScheduleTable(); });
+    if (m_view == BoardKind::Resources) {
+        const QString resourcesWarning = m_resourcesExporter.run(settings, [this] { return scheduleTable(); },
+                                                                 ScheduleExporter::ResourcesPageName);
+        if (warning.isEmpty()) warning = resourcesWarning;
+    }
     if (!warning.isEmpty()) showWarning(warning);
 }
 
@@ -387,8 +409,20 @@ void BoardPage::AdvGlowButton6Click() {
     preview->showModal();
 }
 
+// The rights as they stand now, read again: a level lowered or an employee deleted on another
+// workstation, or security switched on there, stops the change before it is written.
+bool BoardPage::mayChangeRowNow(int r) {
+    if (!m_rightsCheck) return true;
+    m_rightsCheck();
+    return !board->isReadOnly() && MayChangeRow(SecurityStateOf(m_config), board->row(r).Name);
+}
+
 void BoardPage::SaveRowStatus(int r) {
     if (LoadingGrid || !m_dm || r < 0 || r >= board->rowCount()) return;
+    if (!mayChangeRowNow(r)) {
+        QTimer::singleShot(0, this, [this] { reloadBoard(Reload::Quietly); });
+        return;
+    }
     try {
         // A save waits a few seconds at most for another workstation's lock.
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 #include "board/BoardRow.h"
 #include "board/HtmlSchedule.h"
@@ -39,6 +40,10 @@ public:
     // The data module the board reads and writes; null detaches the board from it.
     void setDataModule(TDM* dm);
     TDM* dataModule() const { return m_dm; }
+
+    // Called before every reload and before a row is saved: reads the user's rights again (they
+    // follow the database and the shared settings, which other workstations change).
+    void setRightsCheck(std::function<void()> check) { m_rightsCheck = std::move(check); }
 
     // Lays out the columns of the settings as they stand and restores the user's saved widths;
     // the window's creation calls it, before any connection.
@@ -84,8 +89,11 @@ public:
     // Reloads the board when another workstation has changed the database and nothing is in the
     // way (an open editor, a mouse button held on the board); otherwise the next look tries again.
     void followChange();
-    // The board as the schedule page shows it.
+    // The board as shown, as a page's table.
     QString scheduleTable() const;
+    // The staff board as the schedule page shows it, whichever view is shown: read from the
+    // database when the resources are shown.
+    QString staffScheduleTable();
     // The grid's column widths and row height, for the printout.
     BoardPrintGrid printGrid() const;
 
@@ -135,6 +143,11 @@ private:
     bool m_timedReloadFailed = false;
     bool m_mouseHeld = false;
     bool m_loadedFromDatabase = false;
+    QString boardTable(const BoardModel& model) const;
+    bool mayChangeRowNow(int r);
+
+    std::function<void()> m_rightsCheck;
     ScheduleExporter m_exporter;
+    ScheduleExporter m_resourcesExporter;
     QFont m_layoutFont;  // the font the column widths were last fitted to
 };

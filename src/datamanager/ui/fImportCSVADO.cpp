@@ -164,6 +164,7 @@ QWidget* TfrmImportCSVADO::BuildDelimiterPage() {
     sgPreview->horizontalHeader()->setDefaultSectionSize(64);
     layout->addWidget(sgPreview, 1);
     lblProblem = new QLabel(page);
+    lblProblem->setTextFormat(Qt::PlainText);
     lblProblem->setObjectName(QStringLiteral("lblProblem"));
     lblProblem->setWordWrap(true);
     lblProblem->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));

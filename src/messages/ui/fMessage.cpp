@@ -113,6 +113,26 @@ void TfrmMessage::ShowReceived(const ReceivedMessage& message) {
     Memo1->setPlainText(message.text);
 }
 
+// The recipients who were deleted since the list was filled, by the names the list shows.
+QString TfrmMessage::goneText(const EmployeeGoneError& error) const {
+    if (error.sender()) return error.message();
+    QStringList names;
+    for (const qint64 id : error.ids()) {
+        const int entry = cboEmployee->findData(id);
+        names << (entry >= 0 ? cboEmployee->itemText(entry) : QString::number(id));
+    }
+    return tr("%1 no longer exists: the message was not sent.", nullptr, int(names.size()))
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+// The list as the employees table holds it now, the same entry chosen when it is still there.
+void TfrmMessage::refillRecipients() {
+    const QString chosen = cboEmployee->currentText();
+    cboEmployee->clear();
+    fillRecipients();
+    cboEmployee->setCurrentIndex(cboEmployee->findText(chosen));
+}
+
 QList<qint64> TfrmMessage::recipientIds() const {
     const int chosen = cboEmployee->currentIndex();
     if (chosen < 0) return {};
@@ -141,6 +161,10 @@ void TfrmMessage::btnSendClick() {
     StatusBar1->clearMessage();
     try {
         SendMessageTo(m_dm, recipients, senderId, edtSubject->text(), Memo1->toPlainText());
+    } catch (const EmployeeGoneError& error) {
+        ShowMessageBox(goneText(error), mb::MB_ICONWARNING);
+        if (!error.sender()) refillRecipients();
+        return;
     } catch (const AppError& error) {
         ShowMessageBox(tr("The message was not sent.") + QStringLiteral("\n\n") + error.message(), mb::MB_ICONWARNING);
         return;

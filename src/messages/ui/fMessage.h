@@ -49,6 +49,8 @@ protected:
 
 private:
     void fillRecipients();
+    void refillRecipients();
+    QString goneText(const EmployeeGoneError& error) const;
     // The ids the message goes to; empty when no recipient is chosen.
     QList<qint64> recipientIds() const;
 

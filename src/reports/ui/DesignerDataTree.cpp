@@ -3,6 +3,7 @@
 #include <QMimeData>
 
 #include "reports/ui/DesignerPageView.h"
+#include "util/PlainText.h"
 
 namespace {
 constexpr int DataSetRole = Qt::UserRole;
@@ -33,7 +34,7 @@ void DesignerDataTree::SetSources(const QList<TDesignerDataSource>& Sources) {
         if (!source.Error.isEmpty()) {
             auto* error = new QTreeWidgetItem(top, {source.Error});
             error->setForeground(0, Qt::red);
-            error->setToolTip(0, source.Error);
+            error->setToolTip(0, PlainTextToolTip(source.Error));
             error->setFlags(Qt::ItemIsEnabled);
         }
         top->setExpanded(true);

@@ -43,9 +43,11 @@ TfrmExpressionEditor::TfrmExpressionEditor(Mode mode, const QString& text, const
     memExpression = new QPlainTextEdit(text);
     memExpression->setObjectName("memExpression");
     lblCheck = new QLabel;
+    lblCheck->setTextFormat(Qt::PlainText);
     lblCheck->setObjectName("lblCheck");
     lblCheck->setWordWrap(true);
     lblDescription = new QLabel;
+    lblDescription->setTextFormat(Qt::PlainText);
     lblDescription->setObjectName("lblDescription");
     lblDescription->setWordWrap(true);
     auto* hint = new QLabel(mode == Mode::Text ? tr("Text; expressions go in [square brackets]:") : tr("Expression:"));

@@ -332,6 +332,11 @@ void TfrmConfig::FontDialog1Apply(const QFont& font) {
 void TfrmConfig::HelpBtnClick() { ShowHelpTopic(HelpTopic::Options); }
 
 void TfrmConfig::OKBtnClick() {
+    if (m_rightsCheck && !m_rightsCheck()) {
+        warn(QStringLiteral("Only an administrator may change the options while security is on. Nothing was saved."));
+        reject();
+        return;
+    }
     if (!normaliseNumberBoxes() || !rowHeightAccepted()) return;
     if (cedtEnd->time() < cedtStart->time()) {
         warn(QStringLiteral("The schedule Start Time cannot be later than the End Time."));

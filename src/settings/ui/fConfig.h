@@ -32,6 +32,11 @@ public:
     // being destroyed must not run.
     ~TfrmConfig() override;
 
+    // Asked at OK before anything is written: whether the user may still change the options (the
+    // shared settings and the user's level may have changed elsewhere since the dialog opened).
+    // When it says no, the dialog closes without writing.
+    void setRightsCheck(std::function<bool()> check) { m_rightsCheck = std::move(check); }
+
     QTabWidget* PageControl1;
     QWidget* tsSchedule;
     QWidget* tsGeneral;
@@ -112,6 +117,7 @@ private:
 
     TConfig& m_config;
     std::function<void()> m_connectToDB;
+    std::function<bool()> m_rightsCheck;
     CopyDatabase m_copyDatabase;
     SharedValues m_shown;
 };
