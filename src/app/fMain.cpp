@@ -61,6 +61,7 @@ void TForm1::FormCreate() {
     UpdateSecurityControls();
     selectSavedStyle();
     rememberSharedSettings();
+    m_securityFollowed = m_config->Security;
     tmrWatchSettings->start();
 }
 
@@ -173,9 +174,9 @@ void TForm1::setDataModule(TDM* dm) {
     if (TDM* previous = pnlBoard->dataModule()) disconnect(previous, nullptr, this, nullptr);
     pnlBoard->setDataModule(dm);
     if (dm) {
-        connect(dm, &TDM::Connected, this, &TForm1::RefreshControls);
-        // The shared settings were read again: Security may have changed.
+        // The shared settings were read again: Security may have changed; the board follows it.
         connect(dm, &TDM::Connected, this, &TForm1::ApplySecuritySetting);
+        connect(dm, &TDM::Connected, this, &TForm1::RefreshControls);
     }
 }
 

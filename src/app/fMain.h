@@ -161,6 +161,7 @@ private:
     QTimer* tmrWatchSettings = nullptr;
     QString m_sharedStamp;
     bool m_checkingRights = false;
+    bool m_securityFollowed = false;  // the Security switch the commands and rows last followed
     CommandList m_commands;
     SessionCommands* m_session = nullptr;
 };

@@ -73,8 +73,8 @@ void TForm1::btnOptionsClick() {
     // Another workstation may switch security on, or change this user's level, while it is open.
     dialog.setRightsCheck([this] { return CommandAllowedNow(QStringLiteral("btnOptions")); });
     if (dialog.exec() != QDialog::Accepted) return;
-    RefreshControls();
     ApplySecuritySetting();
+    RefreshControls();
 }
 
 void TForm1::KeywordSearch1Click() { KeywordSearch(); }

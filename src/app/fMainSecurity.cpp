@@ -45,7 +45,11 @@ void TForm1::buildSecurityCommands() {
     }
 }
 
-void TForm1::Login1Click() { m_session->Login1Click(); }
+void TForm1::Login1Click() {
+    m_session->Login1Click();
+    // What the bar said about the previous user's rights is over.
+    if (IsLoggedIn(*m_config)) pnlBoard->hideConnectionError();
+}
 
 void TForm1::btnChangePasswordClick() {
     if (!CommandAllowedNow(QStringLiteral("btnChangePassword"))) return;
@@ -69,6 +73,7 @@ void TForm1::SendMessage1Click() {
 
 void TForm1::ApplySecuritySetting() {
     rememberSharedSettings();
+    m_securityFollowed = m_config->Security;
     FollowSecuritySetting(*m_config);
     UpdateSecurityControls();
     // The board's rows follow the rights at once.
@@ -79,9 +84,9 @@ bool TForm1::CheckRightsNow() {
     if (m_checkingRights) return true;
     m_checkingRights = true;
     QStringList changes;
-    const bool wasOn = m_config->Security;
     m_config->ReloadSecuritySetting();
-    if (!wasOn && m_config->Security && !IsLoggedIn(*m_config)) changes << SecurityTurnedOnText();
+    if (!m_securityFollowed && m_config->Security && !IsLoggedIn(*m_config)) changes << SecurityTurnedOnText();
+    m_securityFollowed = m_config->Security;
     bool read = true;
     if (TDM* dm = dataModule(); dm && dm->IsOpen()) {
         try {

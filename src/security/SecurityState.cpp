@@ -31,7 +31,8 @@ RightsReread ReadRightsAgain(TConfig& Config, TDM& dm) {
     if (!isId) return found;
     found.before = Config.SecurityLevel;
     found.name = Config.LoginName;
-    TQuery& q = dm.qry1;
+    // A query of its own: a reload may come while another part of the program uses qry1.
+    TQuery q(dm.Store());
     q.SetSQL(QStringLiteral("SELECT employee_name,security_level FROM employees WHERE id=:Id"));
     q.SetParam(QStringLiteral("Id"), id);
     bool exists = false;

@@ -179,8 +179,9 @@ TEST_F(OptionsAndHelpCommandsTest, AnotherDataFolderKeepsItsOwnSharedSettings) {
                  "[Options]\nSecurity=1\nMinRowHeight=44\nAutoRefresh=0\n[Scheduler]\nStartTime=07:00:00\n"
                  "EndTime=19:00:00\nInterval=30\n");
         const QByteArray before = readBytes(other + "Presenzo.ini");
-        form->Config().Security = false;  // as it stood in the first folder
-        form->ApplySecuritySetting();
+        // Security off where the window is now (the second round starts in the first folder).
+        writeIni(form->Config().DataPath + "Presenzo.ini", QList<IniValue>{{"Options", "Security", "0"}});
+        form->followSharedSettings();
         whenModalShows<TfrmConfig>([&](TfrmConfig& d) {
             d.diredtDataPath->setText(other);
             if (changeInterval) setText(d, "edtInc", "15");

@@ -196,13 +196,14 @@ TEST_F(WorkstationsAgreeTest, SecuritySwitchedOnElsewhereMakesAWorkstationWithou
     ModalWatcher options("frmConfig", [&](QWidget* modal) {
         auto* dialog = static_cast<TfrmConfig*>(modal);
         dialog->PageControl1->setCurrentWidget(dialog->tsGeneral);
-        QTest::mouseClick(dialog->chkEnableSecurity, Qt::LeftButton);
+        dialog->chkEnableSecurity->setFocus();
+        QTest::keyClick(dialog->chkEnableSecurity, Qt::Key_Space);
         ticked = dialog->chkEnableSecurity->isChecked();
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         if (modal->isVisible()) modal->close();
     });
     here.clickCommand("btnOptions");
-    ASSERT_TRUE(options.fired());
+    ASSERT_TRUE(options.fired()) << prompts->messages().join("; ").toStdString() << here.enabled("btnOptions");
     ASSERT_TRUE(ticked);
     ASSERT_EQ(storedSecurity(), "1");
 

@@ -69,6 +69,6 @@ TEST_F(MessagesTest, TheListHoldsTheRecipientsMessagesNewestFirstWithSenderNames
     EXPECT_EQ(list[1].fromName, "Eli");
     EXPECT_TRUE(list[1].read);
     EXPECT_EQ(list[1].text, "Text of older");
-    EXPECT_EQ(list[2].fromName, "");
+    EXPECT_EQ(list[2].fromName, "(deleted employee)");
     EXPECT_EQ(list[2].fromId, gone);
 }
