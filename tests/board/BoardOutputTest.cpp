@@ -107,12 +107,15 @@ TEST_F(BoardOutputTest, TheTimerWritesTheSchedulePageFromTheShippedTemplate) {
     EXPECT_EQ(html.count(" mark\">"), 4);  // Anna's In, Bruno's Out and slot, Carla's Out
     EXPECT_TRUE(prompts->messages().isEmpty()) << prompts->messages().join('\n').toStdString();
 
-    // The page follows the board as shown: the resource view.
+    // The schedule page always holds the staff; the resources shown go to a page of their own.
     addResource("Room 1", true);
     form->btnResourceViewClick();
     boardPage().tmrSaveHTMLScheduleTimer();
-    EXPECT_TRUE(page().contains(">Room 1</td>"));
-    EXPECT_FALSE(page().contains(">Anna</td>"));
+    EXPECT_FALSE(page().contains(">Room 1</td>"));
+    EXPECT_TRUE(page().contains(">Anna</td>"));
+    const QString resources = QString::fromUtf8(readAll(siteFolder() + "PresenzoResources.html"));
+    EXPECT_TRUE(resources.contains(">Room 1</td>")) << resources.toStdString();
+    EXPECT_FALSE(resources.contains(">Anna</td>"));
 }
 
 TEST_F(BoardOutputTest, AnExportFolderThatCannotBeWrittenIsOneWarning) {
