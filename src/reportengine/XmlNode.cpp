@@ -148,6 +148,17 @@ bool decodeUtf8(const QByteArray& data, QString& text) {
     return !decoder.hasError();
 }
 
+// Whether every name and text of the tree is valid Unicode. A file in another encoding may decode
+// to broken text (a UTF-7 shift sequence inside a name), which could be written but never read again.
+bool holdsOnlyUnicode(const XmlNode& node) {
+    if (!node.name.isValidUtf16() || !node.text.isValidUtf16()) return false;
+    for (const auto& [key, value] : node.attributes)
+        if (!key.isValidUtf16() || !value.isValidUtf16()) return false;
+    for (const XmlNode& child : node.children)
+        if (!holdsOnlyUnicode(child)) return false;
+    return true;
+}
+
 QString escaped(const QString& value, bool attribute) {
     QString out;
     out.reserve(value.size());
@@ -229,6 +240,8 @@ XmlNode XmlNode::parse(const QByteArray& data) {
                 throw ReportError(QStringLiteral("The template is not valid XML: %1 (line %2)")
                                       .arg(xml.errorString())
                                       .arg(xml.lineNumber()));
+            if (!keepSource && !holdsOnlyUnicode(root))
+                throw ReportError(QStringLiteral("The template's text cannot be read in its encoding; save it as UTF-8."));
             if (keepSource) {
                 const qint64 rootEnd = reader.tokenEnd();
                 auto src = std::make_shared<XmlSource>(*root.source);

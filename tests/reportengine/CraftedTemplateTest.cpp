@@ -117,3 +117,19 @@ TEST(CraftedTemplate, SizesThatAreNoNumbersFallBackToTheDefaults) {
     EXPECT_EQ(t.pages[0].bands[0].height, 0.0);
     EXPECT_EQ(t.pages[0].bands[0].objects[0].geometry.left(), 0.0);
 }
+
+// A file in UTF-7 whose "+" starts a shift sequence inside a name decodes to broken text: it
+// would load, then be saved as a file no workstation could open again.
+TEST(CraftedTemplate, TextThatDecodesToBrokenUnicodeIsRefusedInsteadOfSavedUnreadable) {
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-7\"?>\n<TfrxReport Version=\"4.0\">\n"
+        "  <TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" Pa+erHeight=\"80\"/>\n</TfrxReport>\n";
+    QByteArray saved;
+    try {
+        saved = ReportTemplate::fromXml(xml).toXml();
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.message().contains("encoding")) << e.message().toStdString();
+        return;
+    }
+    EXPECT_EQ(loadError(saved), QString()) << "what loads is saved so that it loads again";
+}
