@@ -114,12 +114,14 @@ private:
 }  // namespace
 
 bool ReadSecretLine(const QString& Prompt, QString& Line) {
-    std::fputs(qUtf8Printable(Prompt), stderr);
-    std::fflush(stderr);
     std::string text;
     int c = 0;
     {
+        // Echo goes off before the prompt shows: what is typed once it shows is neither echoed
+        // nor thrown away by the switch.
         EchoOff quiet;
+        std::fputs(qUtf8Printable(Prompt), stderr);
+        std::fflush(stderr);
         while ((c = std::fgetc(stdin)) != EOF && c != '\n') text.push_back(char(c));
     }
     // What comes next starts on a line of its own, also when the answer came through a pipe.
