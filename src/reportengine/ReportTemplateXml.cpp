@@ -265,6 +265,7 @@ QString encodePicture(const QImage& image) {
 
 QFont readFont(const XmlNode& n) {
     QFont font(n.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
+    if (font.family().trimmed().isEmpty()) font.setFamily(QStringLiteral("Arial"));
     const int height = int(std::lround(std::fabs(readNumber(n, QStringLiteral("Font.Height"), -13))));
     font.setPixelSize(std::max(1, height));
     const int style = n.attribute(QStringLiteral("Font.Style")).toInt();

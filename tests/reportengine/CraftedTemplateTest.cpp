@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "ReportFixtures.h"
+#include "reportengine/Exporters.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
 #include "reportengine/ReportTemplate.h"
@@ -132,4 +136,30 @@ TEST(CraftedTemplate, TextThatDecodesToBrokenUnicodeIsRefusedInsteadOfSavedUnrea
         return;
     }
     EXPECT_EQ(loadError(saved), QString()) << "what loads is saved so that it loads again";
+}
+
+// A font name that names no family (empty, or only separators and quotes) left the text with no
+// family at all; writing its PDF then crashed while looking up the font's file.
+TEST(CraftedTemplate, AFontNameThatNamesNoFamilyFallsBackToTheDefaultFamily) {
+    for (const QString& name : {QString(), QStringLiteral(","), QStringLiteral("\"\""), QStringLiteral(" , ")}) {
+        SCOPED_TRACE(name.toStdString());
+        TableDataSource data({"n"});
+        data.addRow({1});
+        Report report;
+        report.loadFromXml(fixtures::report(band("TfrxMasterData", "MasterData1", 100, 20,
+                                                 memo("A", 0, 0, 300, 20, QString::fromUtf8("Before \xee\x80\x80 \xf4\x8f\xbf\xbd \xe0\xa4\x85")) +
+                                                     memo("M", 300, 0, 300, 20, "Hello",
+                                                          QString("Font.Name=\"%1\"").arg(fixtures::attr(name))),
+                                                 "DataSetName=\"d\"")));
+        report.setDataSource("d", &data);
+        ASSERT_TRUE(report.prepare());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("out.pdf");
+        exportPdf(report.prepared(), file);
+        QProcess text;
+        text.start("pdftotext", {file, "-"});
+        ASSERT_TRUE(text.waitForFinished());
+        EXPECT_TRUE(text.readAllStandardOutput().contains("Hello"));
+        EXPECT_EQ(report.reportTemplate().pages[0].bands[0].objects[1].font.family(), QStringLiteral("Arial"));
+    }
 }
