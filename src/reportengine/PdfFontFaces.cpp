@@ -119,9 +119,9 @@ cairo_scaled_font_t* PdfFontFaces::scaledFont(const QRawFont& font, double pageS
 }
 
 cairo_font_face_t* PdfFontFaces::faceOf(const QRawFont& font) {
-    // Characters no installed font covers come as boxes drawn by a font without a file (and
-    // without a family name, which Qt then cannot give): there is no face to embed.
-    if (font.fontTable("head").isEmpty()) return nullptr;
+    // Characters no installed font covers come as boxes drawn by a font without a file, a style
+    // or a family (whose name Qt then cannot give): there is no face to embed.
+    if (font.styleName().isEmpty()) return nullptr;
     const auto sameFile = [&](const std::pair<QRawFont, cairo_font_face_t*>& known) {
         return known.first.familyName() == font.familyName() && known.first.styleName() == font.styleName() &&
                known.first.weight() == font.weight() && known.first.style() == font.style() &&
