@@ -159,6 +159,21 @@ TEST_F(PdfWriterTest, TextsReadBackAsWrittenWithLigaturesAccentsAndFallbackFaces
     EXPECT_FALSE(producer(path("Arial.pdf")).contains("Qt"));
 }
 
+// A face with Type 1 outlines has no font tables: its texts are still texts in an embedded face,
+// not the outlines of their glyphs (which made the 100,000-interval report a 540 MB file).
+TEST_F(PdfWriterTest, ATypeOneFaceIsEmbeddedAndItsTextsStayTexts) {
+    const QString sample = "Staff room: Ærø, Grüße, fifty-five affairs";
+    std::vector<Primitive> primitives;
+    for (int i = 0; i < 40; ++i) primitives.push_back(text(sample, QPointF(40, 40 + 20 * i), reportFont("P052")));
+    const QString file = path("P052.pdf");
+    exportPdf(onePage(primitives), file);
+    const Output r = run("pdftotext", {file, "-"});
+    ASSERT_TRUE(r.ok) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(sample), 40) << r.out.toStdString();
+    EXPECT_EQ(embeddedFaces(file), QStringList{"P052-Roman"});
+    EXPECT_LT(QFileInfo(file).size(), 40000) << "forty lines of text, not forty lines of outlines";
+}
+
 // The file's own drawing against Qt's printer output of the same page, as a viewer shows both.
 TEST_F(PdfWriterTest, LooksLikeThePrintedPage) {
     std::vector<Primitive> primitives;
