@@ -1,41 +1,19 @@
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "data/Schema.h"
+#include "EmployeesDatabase.h"
 
 // The office at nine: N workstations on one database, each ticks its employee In at the same
 // instant. Each is a process of its own (presenzo_bench_ticker) that saves as the board does and
 // waits as long as a save at the window waits. Reported: how many saves were refused after the
 // wait, how long the whole burst took, the slowest single save and the CPU time all of them used.
 namespace {
-struct BurstDatabase {
-    QTemporaryDir folder;
-    QString path;
-    explicit BurstDatabase(int employees) : path(folder.filePath("presenzo.mdb")) {
-        CreateDatabaseFile(path);
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 1; i <= employees; ++i) {
-            const QByteArray insert =
-                QStringLiteral("INSERT INTO employees (employee_name,checked_in) VALUES ('Employee %1',0)")
-                    .arg(i)
-                    .toUtf8();
-            sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-};
-
 double childrenCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -49,7 +27,7 @@ void BM_BurstOfTicks(benchmark::State& state) {
     const QString tickerPath = qEnvironmentVariable("PRESENZO_BENCH_TICKER", QStringLiteral(BENCH_TICKER_PATH));
     double refused = 0, saved = 0, burstMs = 0, slowestMs = 0, cpuSeconds = 0;
     for (auto _ : state) {
-        BurstDatabase database(workstations);
+        EmployeesDatabase database(workstations);
         std::vector<std::unique_ptr<QProcess>> offices;
         for (int i = 1; i <= workstations; ++i) {
             auto office = std::make_unique<QProcess>();

@@ -1,20 +1,18 @@
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <time.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
 
+#include "EmployeesDatabase.h"
 #include "board/BoardModel.h"
 #include "board/ChangeWatcher.h"
 #include "board/ui/BoardPage.h"
-#include "data/Schema.h"
 #include "data/fDM.h"
 #include "settings/Config.h"
 
@@ -26,24 +24,8 @@ constexpr int Employees = 200;
 
 // A database of employees who are all out, so the board shows the comments the other workstation
 // writes.
-struct SharedDatabase {
-    QTemporaryDir folder;
-    QString path;
-    SharedDatabase() : path(folder.filePath("presenzo.mdb")) {
-        CreateDatabaseFile(path);
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 1; i <= Employees; ++i) {
-            const QByteArray insert =
-                QStringLiteral("INSERT INTO employees (employee_name,checked_in) VALUES ('Employee %1',0)")
-                    .arg(i)
-                    .toUtf8();
-            sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+struct SharedDatabase : EmployeesDatabase {
+    SharedDatabase() : EmployeesDatabase(Employees) {}
 };
 
 // This workstation: settings, data module and the board page, loaded and watching.
