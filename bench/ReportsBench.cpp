@@ -2,6 +2,9 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QPdfWriter>
+#include <QPageSize>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -17,6 +20,7 @@
 #include "data/Schema.h"
 #include "data/fDM.h"
 #include "reportengine/Exporters.h"
+#include "reportengine/PagePainter.h"
 #include "reports/ReportBinding.h"
 #include "settings/Config.h"
 #include "util/Process.h"
@@ -181,6 +185,44 @@ void BM_MemoryAfterTimeAuditReport(benchmark::State& state) {
     state.counters["kept_MB"] = trimmed - before;
 }
 
+// The PDF of the shipped time audit over N intervals, written by the program's writer (0) and, for
+// comparison, by Qt's (1) drawing the same prepared pages as printing does. Which face "Arial"
+// resolves to is the label: run with FONTCONFIG_FILE=bench/fonts/truetype.conf or cff.conf to
+// compare a TrueType and a CFF default font.
+void BM_TimeAuditPdfWriters(benchmark::State& state) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ReportDatabase& database = DatabaseWith(int(state.range(0)));
+    const QString file = QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3");
+    const QString pdf = database.folder.filePath("writers.pdf");
+    TReportBinding binding(*database.dm);
+    binding.InitializeReport(file, binding.BuildReportFilter(file, QDate(2000, 1, 1), QDate(2026, 3, 10), {}), {});
+    binding.frxReport1.prepare();
+    const reportengine::PreparedReport& report = binding.frxReport1.prepared();
+    const auto withQt = [&] {
+        QPdfWriter writer(pdf);
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(report.pages.front().size * 72.0 / 96.0, QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        reportengine::scaleToUnits(painter, writer.resolution());
+        reportengine::ShapedTexts shaped;
+        for (size_t i = 0; i < report.pages.size(); ++i) {
+            if (i > 0) writer.newPage();
+            reportengine::paintPage(painter, report.pages[i], &shaped);
+        }
+    };
+    for (auto _ : state) {
+        if (state.range(1) == 0)
+            reportengine::exportPdf(report, pdf);
+        else
+            withQt();
+    }
+    binding.FinishRun();
+    state.SetLabel(QString("%1 with %2").arg(state.range(1) == 0 ? "cairo" : "Qt", QFontInfo(QFont("Arial")).family()).toStdString());
+    state.counters["pages"] = double(report.pages.size());
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
 // The same report as BM_RunTimeAuditReport through "presenzo-dbtool report", as a script runs it:
 // a whole process each time, start-up, opening the data folder and writing the PDF included.
 void BM_ReportCommand(benchmark::State& state) {
@@ -209,4 +251,10 @@ void BM_ReportCommand(benchmark::State& state) {
 
 BENCHMARK(BM_ReportCommand)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryAfterTimeAuditReport)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeAuditPdfWriters)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunTimeAuditReport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
