@@ -63,6 +63,7 @@ void TForm1::buildRibbon() {
     RibbonGroup* appearance = view->addGroup("grpAppearance", tr("Appearance"));
     cboStyle = new QComboBox(this);
     cboStyle->setObjectName("cboStyle");
+    cboStyle->setProperty("tag", -1);  // the looks' names
     cboStyle->addItems(RibbonStyles::names());
     cboStyle->setMinimumWidth(180);
     appearance->addLabeledWidget(tr("Style:"), cboStyle, tr("Change style"));

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/LanguageTemplate.h"
 #include "app/PresenzoApplication.h"
 #include "app/fMain.h"
 #include "app/fSplash.h"
@@ -10,9 +11,31 @@
 #include "help/ui/HelpViewer.h"
 #include "platform/RunningMarker.h"
 #include "settings/Config.h"
+#include "util/Errors.h"
+#include "util/Prompts.h"
+#include "settings/ui/ProgramLanguage.h"
 #include "widgets/WidgetPrompts.h"
 
+namespace {
+// The file named after --language-template, or an empty text when the option is not given.
+QString LanguageTemplateFile(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--language-template") == 0) return QString::fromLocal8Bit(argv[i + 1]);
+    return QString();
+}
+
+// Writes the language template from windows no one sees.
+int RunLanguageTemplateCommand(int argc, char** argv, const QString& file) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    PresenzoApplication app(argc, argv);
+    PresenzoApplication::applyProgramDefaults();
+    return RunLanguageTemplate(file);
+}
+}  // namespace
+
 int RunPresenzo(int argc, char** argv) {
+    if (const QString file = LanguageTemplateFile(argc, argv); !file.isEmpty())
+        return RunLanguageTemplateCommand(argc, argv, file);
     // Other programs look for this marker to know Presenzo runs; a second copy simply joins it.
     platform::RunningMarker marker;
 
@@ -30,6 +53,11 @@ int RunPresenzo(int argc, char** argv) {
         form = std::make_unique<TForm1>();
         dm = std::make_unique<TDM>(form->Config());
         form->setDataModule(dm.get());
+        try {
+            ProgramLanguage::Install(form->Config());
+        } catch (const AppError& error) {
+            prompts().messageBox(form.get(), error.message(), QStringLiteral("Warning"), mb::MB_ICONWARNING);
+        }
         installHelp(form->Config().AppPath);
     } catch (...) {
         splash.reset();

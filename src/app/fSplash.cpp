@@ -49,6 +49,7 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     logo->setPixmap(presenzoPixmap(QStringLiteral("logo"), QSize(113, 121)));
 
     QLabel* maker = makeText(panel, "lblMaker", QStringLiteral("Quorvane®"), 23, true, MakerGreen);
+    maker->setProperty("tag", -1);  // a name
     QLabel* product = makeText(panel, "lblProduct", QStringLiteral("Presenzo"), 32, true, MakerGreen);
     product->setAlignment(Qt::AlignCenter);
     QLabel* notice = makeText(

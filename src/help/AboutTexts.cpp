@@ -1,9 +1,14 @@
 #include "help/AboutTexts.h"
+#include "util/Translation.h"
 
 #include <QLocale>
 
 #include "updates/Maker.h"
 
-QString VersionLabelText() { return QStringLiteral("Version ") + QLocale().toString(ProgramVersion, 'f', 2); }
+QString VersionLabelText() {
+    return TranslateText(QStringLiteral("Version %1")).arg(QLocale().toString(ProgramVersion, 'f', 2));
+}
 
-QString BuildLabelText() { return QStringLiteral("Build ") + QLocale().toString(ProgramVersion, 'f', 3); }
+QString BuildLabelText() {
+    return TranslateText(QStringLiteral("Build %1")).arg(QLocale().toString(ProgramVersion, 'f', 3));
+}

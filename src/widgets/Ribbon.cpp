@@ -13,6 +13,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent), m_tabBar(new QTabBar(this)), 
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
     m_tabBar->setFocusPolicy(Qt::NoFocus);
+    m_tabBar->setProperty("tag", -1);  // its texts are the titles of the pages, translated there
     m_pages->setObjectName("ribbonPages");
 
     auto* layout = new QVBoxLayout(this);

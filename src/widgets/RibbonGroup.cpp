@@ -30,6 +30,7 @@ RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent)
     : QWidget(parent), m_content(new QHBoxLayout), m_caption(new QLabel(caption, this)) {
     setAttribute(Qt::WA_StyledBackground);
     m_caption->setObjectName("ribbonGroupCaption");
+    m_caption->setProperty("tag", -1);  // the group's title, translated with the group
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setTextFormat(Qt::PlainText);
     // Fixed, so that the ribbon keeps its height whichever look draws a band behind the captions.
@@ -104,6 +105,8 @@ QButtonGroup* RibbonGroup::makeExclusive(const QList<QToolButton*>& buttons) {
 }
 
 QString RibbonGroup::caption() const { return m_caption->text(); }
+
+void RibbonGroup::setCaption(const QString& caption) { m_caption->setText(caption); }
 
 QGridLayout* RibbonGroup::rowColumn() {
     if (m_rows && m_rows->rowCount() < RowsPerColumn) return m_rows;

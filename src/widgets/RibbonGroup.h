@@ -16,6 +16,7 @@ class QToolButton;
 // labelled widgets. The caption sits centred under the group.
 class RibbonGroup : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString title READ caption WRITE setCaption)
 public:
     explicit RibbonGroup(const QString& caption, QWidget* parent = nullptr);
 
@@ -34,6 +35,7 @@ public:
     QButtonGroup* makeExclusive(const QList<QToolButton*>& buttons);
 
     QString caption() const;
+    void setCaption(const QString& caption);
     QList<QToolButton*> buttons() const { return m_buttons; }
 
 private:

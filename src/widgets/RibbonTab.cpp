@@ -2,6 +2,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include "widgets/Ribbon.h"
 
 #include "widgets/RibbonGroup.h"
 
@@ -36,4 +40,11 @@ void RibbonTab::addSeparator() {
     m_layout->insertSpacing(m_layout->count() - 1, 3);
     m_layout->insertWidget(m_layout->count() - 1, line);
     m_layout->insertSpacing(m_layout->count() - 1, 3);
+}
+
+void RibbonTab::setTitle(const QString& title) {
+    m_title = title;
+    auto* pages = qobject_cast<QStackedWidget*>(parentWidget());
+    auto* ribbon = pages ? qobject_cast<Ribbon*>(pages->parentWidget()) : nullptr;
+    if (ribbon) ribbon->tabBar()->setTabText(pages->indexOf(this), title);
 }

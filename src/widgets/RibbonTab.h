@@ -10,6 +10,7 @@ class RibbonGroup;
 // One page of the ribbon: its groups side by side, a thin line between neighbours.
 class RibbonTab : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle)
 public:
     explicit RibbonTab(const QString& title, QWidget* parent = nullptr);
 
@@ -18,6 +19,8 @@ public:
     QList<RibbonGroup*> groups() const { return m_groups; }
 
     QString title() const { return m_title; }
+    // Also the text of the ribbon's tab that shows this page.
+    void setTitle(const QString& title);
 
 private:
     void addSeparator();

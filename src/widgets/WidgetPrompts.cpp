@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "util/FormattedText.h"
+#include "util/Translation.h"
 
 namespace {
 QMessageBox::Icon iconFor(int flags) {
@@ -39,7 +40,8 @@ std::unique_ptr<Prompts> makeWidgetPrompts() { return std::make_unique<WidgetPro
 void installWidgetPrompts() { installDefaultPrompts(makeWidgetPrompts); }
 
 int WidgetPrompts::messageBox(QWidget* owner, const QString& text, const QString& caption, int flags) {
-    QMessageBox box(iconFor(flags), caption, displayText(text), QMessageBox::NoButton, ownerOrActive(owner));
+    QMessageBox box(iconFor(flags), TranslateText(caption), displayText(TranslateText(text)), QMessageBox::NoButton,
+                    ownerOrActive(owner));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(flags & mb::MB_FORMATTED ? Qt::RichText : Qt::PlainText);
     switch (flags & mb::ButtonMask) {

@@ -140,6 +140,7 @@ QWidget* TfrmImportCSVADO::BuildDelimiterPage() {
     auto* encodingLabel = new QLabel(tr("&Encoding:"), page);
     cboEncoding = new QComboBox(page);
     cboEncoding->setObjectName(QStringLiteral("cboEncoding"));
+    cboEncoding->setProperty("tag", -1);  // names of encodings
     cboEncoding->addItems(ImportEncodingNames());
     encodingLabel->setBuddy(cboEncoding);
     options->addWidget(encodingLabel);

@@ -35,6 +35,8 @@ TAboutBox::TAboutBox(const QFont& font, QWidget* owner) : QDialog(owner) {
     lblWebAddress = label(QStringLiteral("lblWebAddress"),
                           QStringLiteral("<a href=\"%1\">%2</a>").arg(MakerWebAddress, MakerWebCaption), this);
     lblWebAddress->setTextFormat(Qt::RichText);
+    // Names and an address: the same in every language.
+    for (QLabel* name : {lblCompany, ProductName, lblWebAddress}) name->setProperty("tag", -1);
     lblWebAddress->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     lblWebAddress->setCursor(Qt::PointingHandCursor);
     connect(lblWebAddress, &QLabel::linkActivated, this, &TAboutBox::lblWebAddressClick);

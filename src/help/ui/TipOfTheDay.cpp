@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "help/Tips.h"
+#include "util/Translation.h"
 #include "widgets/Icons.h"
 
 TTipOfTheDayForm::TTipOfTheDayForm(const QStringList& tips, int startingTip, bool showAtStartup, QWidget* owner)
@@ -36,6 +37,7 @@ TTipOfTheDayForm::TTipOfTheDayForm(const QStringList& tips, int startingTip, boo
     heading.setPointSizeF(heading.pointSizeF() * 1.4);
     lblDidYouKnow->setFont(heading);
     lblTip = new QLabel(panel);
+    lblTip->setProperty("tag", -1);  // shows the tips, each translated as a message
     lblTip->setObjectName(QStringLiteral("lblTip"));
     lblTip->setWordWrap(true);
     lblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -75,7 +77,7 @@ TTipOfTheDayForm::TTipOfTheDayForm(const QStringList& tips, int startingTip, boo
     if (owner) move(owner->geometry().center() - rect().center());
 }
 
-void TTipOfTheDayForm::showTip() { lblTip->setText(m_tips.value(m_current)); }
+void TTipOfTheDayForm::showTip() { lblTip->setText(TranslateText(m_tips.value(m_current))); }
 
 void TTipOfTheDayForm::btnNextClick() {
     m_current = NextTip(m_current, int(m_tips.size()));

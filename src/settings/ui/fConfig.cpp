@@ -19,6 +19,7 @@
 
 #include "settings/Config.h"
 #include "settings/Localizer.h"
+#include "util/Translation.h"
 #include "settings/ui/FolderEdit.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
@@ -386,17 +387,16 @@ bool TfrmConfig::changeDataFolder() {
     if (newPath.isEmpty()) return false;
     if (newPath == m_config.DataPath) {
         if (!QFileInfo(newPath).isDir()) {
-            warn(newPath + QStringLiteral(" is not a valid data path."));
+            warn(TranslateText(QStringLiteral("%1 is not a valid data path.")).arg(newPath));
             diredtDataPath->selectAll();
             PageControl1->setCurrentWidget(tsGeneral);
         }
         return false;
     }
     if (!QFileInfo(newPath).isDir() || !DatabaseExists(newPath)) {
-        const QString question = QStringLiteral("There are no data tables in") + ' ' + newPath + ' ' +
-                                 QStringLiteral("Copy data there now?");
+        const QString question = TranslateText(QStringLiteral("There are no data tables in %1 Copy data there now?")).arg(newPath);
         if (ConfirmMessage(question, mb::MB_YESNO) == mb::IDYES && !copyDataFiles(newPath))
-            warn(QStringLiteral("Could not copy every data file to ") + newPath + '.');
+            warn(TranslateText(QStringLiteral("Could not copy every data file to %1.")).arg(newPath));
         if (!DatabaseExists(newPath))
             warn(QStringLiteral("There is no database in ") + newPath +
                  QStringLiteral(". The board will be empty until a database is there."));
@@ -442,7 +442,7 @@ void TfrmConfig::checkExportFolder() {
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     if (QFileInfo(folder).isDir()) return;
-    warn(folder + QStringLiteral(" is not a valid path."));
+    warn(TranslateText(QStringLiteral("%1 is not a valid path.")).arg(folder));
     edtHTMLScheduleExportPath->selectAll();
     PageControl1->setCurrentWidget(tsSchedule);
 }
