@@ -68,7 +68,7 @@ TemplateOutcome WriteLanguageTemplate(const QString& fileName, const LanguageTex
     QSet<QString> known[2];
     const auto add = [&](int section, const QString& key, const QString& english) {
         const QString sectionName = section == 0 ? Translations : Messages;
-        const QString escapedKey = LanguageCatalogue::escaped(key);
+        const QString escapedKey = LanguageCatalogue::escaped(key).trimmed();
         if (!Writable(escapedKey)) return;
         known[section].insert(escapedKey.toCaseFolded());
         if (file.valueExists(sectionName, escapedKey)) return;

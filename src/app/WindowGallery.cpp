@@ -20,6 +20,9 @@
 #include "reports/ui/fExpressionEditor.h"
 #include "reports/ui/fFieldsDialog.h"
 #include "reports/ui/fReports.h"
+#include "reports/ui/fVariables.h"
+#include "reportengine/designer/DesignDocument.h"
+#include "reportengine/ui/ReportPreview.h"
 #include "security/ui/fChangePassword.h"
 #include "security/ui/fLogin.h"
 #include "settings/Config.h"
@@ -39,6 +42,7 @@ WindowGallery::WindowGallery() : m_main(std::make_unique<TForm1>()) {
     m_main->setDataModule(m_dm.get());
     m_dm->ConnectToDB();
     m_binding = std::make_unique<TReportBinding>(*m_dm);
+    m_document = std::make_unique<reportengine::designer::DesignDocument>();
     TForm1* main = m_main.get();
     TDM& dm = *m_dm;
     TReportBinding& binding = *m_binding;
@@ -61,6 +65,9 @@ WindowGallery::WindowGallery() : m_main(std::make_unique<TForm1>()) {
          [main] {
              return Owned(new TfrmExpressionEditor(TfrmExpressionEditor::Mode::Expression, QString(), {}, main));
          }},
+        {"frmVariables", [this, &dm, main] { return Owned(new TfrmVariables(*m_document, dm, main)); }},
+        {"ReportPreview",
+         [main] { return Owned(new reportengine::ReportPreview(reportengine::PreparedReport{}, main)); }},
         {"frmDataManager", [&config, &dm, main] { return Owned(new TfrmDataManager(config, dm, main)); }},
         {"FindDialog", [main] { return Owned(new TFindReplaceDialog(false, main)); }},
         {"ReplaceDialog", [main] { return Owned(new TFindReplaceDialog(true, main)); }},
@@ -75,6 +82,7 @@ WindowGallery::WindowGallery() : m_main(std::make_unique<TForm1>()) {
 }
 
 WindowGallery::~WindowGallery() {
+    m_document.reset();
     m_binding.reset();
     m_main->setDataModule(nullptr);
     m_dm.reset();

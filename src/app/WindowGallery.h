@@ -10,6 +10,9 @@ class QWidget;
 class TDM;
 class TForm1;
 class TReportBinding;
+namespace reportengine::designer {
+class DesignDocument;
+}
 
 // Every window of the program, made as its command makes it, over the settings and the data folder
 // the main window finds. The language template and the test of the translations walk them all.
@@ -34,5 +37,6 @@ private:
     std::unique_ptr<TForm1> m_main;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TReportBinding> m_binding;
+    std::unique_ptr<reportengine::designer::DesignDocument> m_document;
     std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> m_makers;
 };

@@ -56,6 +56,8 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
         panel, "lblNotice", tr("Copyright © %1 Quorvane. Starting up, please wait...").arg(QDate::currentDate().year()),
         11, false, Qt::darkGray);
     notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    notice->setProperty("tag", -1);  // translated with the year put in
 
     auto* names = new QVBoxLayout;
     names->addStretch();

@@ -10,6 +10,7 @@
 #include "settings/Config.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
+#include "util/Translation.h"
 
 namespace {
 const QColor FinderYellow(Qt::yellow);
@@ -167,7 +168,7 @@ QVariant BoardModel::data(const QModelIndex& index, int role) const {
 
 QVariant BoardModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size()) return {};
-    if (role == Qt::DisplayRole) return m_headers[section];
+    if (role == Qt::DisplayRole) return TranslateText(m_headers[section]);
     if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "settings/LanguageCatalogue.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -32,7 +33,8 @@ LanguageCatalogue::LanguageCatalogue(const QString& fileName) {
 QString LanguageCatalogue::translation(const QString& key) const { return m_translations.value(key.toCaseFolded()); }
 
 QString LanguageCatalogue::message(const QString& englishText) const {
-    return m_messages.value(englishText.trimmed().toCaseFolded());
+    QString key = englishText.trimmed();
+    return m_messages.value(key.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toCaseFolded());
 }
 
 QString LanguageCatalogue::escaped(const QString& text) {
@@ -58,6 +60,20 @@ QString ProgramLanguageFile(const TConfig& config) {
     if (QFileInfo::exists(own)) return own;
     const QString other = config.Localizer()->LanguageFile;
     return QFileInfo::exists(other) ? other : QString();
+}
+
+QStringList AvailableLanguages(const TConfig& config) {
+    QStringList languages;
+    for (const QString& folder : {config.DataPath, config.MachineDataPath, config.ShippedDataPath}) {
+        if (folder.isEmpty()) continue;
+        const QDir dir(folder + QStringLiteral("Languages"));
+        for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.lng")}, QDir::Files | QDir::Readable))
+            if (!languages.contains(file.completeBaseName())) languages << file.completeBaseName();
+    }
+    languages.sort(Qt::CaseInsensitive);
+    languages.removeAll(QStringLiteral("English"));
+    languages.prepend(QStringLiteral("English"));
+    return languages;
 }
 
 QString LanguageCode(const QString& languageName) {

@@ -45,6 +45,10 @@ private:
 class TConfig;
 QString ProgramLanguageFile(const TConfig& config);
 
+// The languages a workstation can choose: "English" and every language file in the data folder's,
+// the machine's and the program's own "Languages/" folders, by name.
+QStringList AvailableLanguages(const TConfig& config);
+
 // Qt's own language code for a language named in English ("German" gives "de"); empty when Qt
 // knows no such language.
 QString LanguageCode(const QString& languageName);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QWidget>
 
 #include "ScriptedPrompts.h"
@@ -73,4 +75,32 @@ TEST_F(LanguageTemplateTest, TheTemplateHoldsEveryKeyAndMergingKeepsTranslations
     EXPECT_EQ(merged.translation("frmConfig.btnGone.Caption"), "Weg");
     EXPECT_EQ(merged.message("%1 is not a valid path."), "%1 ist kein gültiger Pfad.");
     EXPECT_EQ(merged.translation("frmConfig.CancelBtn.Caption"), "&Cancel");
+}
+
+TEST_F(LanguageTemplateTest, TheShippedFilesHoldEveryKeyAndNoneTheProgramLacks) {
+    ProgramLanguage::Uninstall();
+    LanguageTexts texts;
+    {
+        WindowGallery gallery;
+        texts = CollectLanguageTexts(gallery);
+    }
+    // Texts that read the same in every language: names and abbreviations (signs and numbers too).
+    const QSet<QString> same = {"OK", "&OK", "Presenzo", "CSV", "SQL"};
+    const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    const auto needed = [&](const QString& english) { return !same.contains(english) && english.contains(word); };
+    for (const char* language : {"German", "French"}) {
+        SCOPED_TRACE(language);
+        const QString shipped = QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Languages/") + language + ".lng";
+        const LanguageCatalogue file(shipped);
+        for (const auto& [key, english] : texts.translations)
+            if (needed(english))
+                EXPECT_FALSE(file.translation(key).isEmpty() && file.message(english).isEmpty()) << key.toStdString();
+        for (const QString& message : texts.messages)
+            if (needed(message)) EXPECT_FALSE(file.message(message).isEmpty()) << message.toStdString();
+
+        const QString copy = services.root() + "/" + language + ".lng";
+        ASSERT_TRUE(QFile::copy(shipped, copy));
+        const TemplateOutcome outcome = WriteLanguageTemplate(copy, texts);
+        EXPECT_TRUE(outcome.obsolete.isEmpty()) << outcome.obsolete.join("\n").toStdString();
+    }
 }

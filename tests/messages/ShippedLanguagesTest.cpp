@@ -82,7 +82,9 @@ TEST_P(ShippedLanguagesTest, NamesOnlyControlsTheWindowsHave) {
         for (const QString& text : textsOf(window.get())) known << text.section('=', 0, 0).toLower();
     const IniFile file(LanguagesFolder + language + ".lng");
     for (const QString& key : file.keys("Translations")) {
-        if (key.startsWith("frmConfig.", Qt::CaseInsensitive)) continue;  // the options dialog's own test
+        // Only these two windows' keys: the test of every window's texts covers the others.
+        if (!key.startsWith("frmMessage.", Qt::CaseInsensitive) && !key.startsWith("frmChangePassword.", Qt::CaseInsensitive))
+            continue;
         EXPECT_TRUE(known.contains(key.toLower())) << language.toStdString() << ": " << key.toStdString();
     }
 }

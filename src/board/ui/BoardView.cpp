@@ -1,5 +1,6 @@
 #include "board/ui/BoardView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -67,7 +68,10 @@ int BoardView::defaultColumnWidth(int col) const {
     if (col == layout.TimeLeftCol()) return fittingWidth(TimeWidth, col, BoardModel::TimeText(QTime(23, 59, 59)));
     if (col == layout.DateCol()) return fittingWidth(DateWidth, col, BoardModel::DateText(QDate(2026, 12, 28)));
     if (col == layout.CommentCol()) return CommentWidth;
-    return TickColumnWidth;
+    // Wider only for a title longer than the box (one in another language).
+    constexpr int TitleMargin = 8;
+    const QString title = m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    return qMax(TickColumnWidth, horizontalHeader()->fontMetrics().horizontalAdvance(title) + TitleMargin);
 }
 
 QHash<QString, int> BoardView::changedColumnWidths() const {
@@ -94,6 +98,16 @@ int BoardView::fittingWidth(int builtIn, int col, const QString& sample) const {
     const int text = fontMetrics().horizontalAdvance(sample) + Padding;
     const int heading = horizontalHeader()->sectionSizeHint(col) + Padding;
     return qMax(builtIn, qMax(text, heading));
+}
+
+void BoardView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_model) return;
+    const int columns = m_model->columnCount();
+    if (columns == 0) return;
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, columns - 1);
+    for (int col = 0; col < columns && col < horizontalHeader()->count(); ++col)
+        horizontalHeader()->resizeSection(col, qMax(columnWidth(col), defaultColumnWidth(col)));
 }
 
 void BoardView::setRowHeight(int pixels) {

@@ -32,6 +32,12 @@ public:
     void setRowHeight(int pixels);
     void applyLook(const RibbonLook& look);
 
+protected:
+    // Titles in another language: the columns widen to the new titles.
+    void changeEvent(QEvent* event) override;
+
+public:
+
     // Makes a cell current and shows it without opening its editor.
     void showCell(const QModelIndex& index);
     // Whether a cell editor is open.

@@ -88,6 +88,7 @@ bool TCheckBoxDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Model, co
 
 TDataGrid::TDataGrid(QWidget* Parent) : QTableView(Parent) {
     setObjectName(QStringLiteral("DBGrid1"));
+    setProperty("tag", -1);  // the titles are the table's column names
     setVerticalHeader(new TRowIndicator(this));
     setItemDelegate(new TCheckBoxDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -175,7 +175,7 @@ void TfrmDataManager::BuildBody() {
     lblTables->setObjectName(QStringLiteral("lblTables"));
     lbTables = new QListWidget(this);
     lbTables->setObjectName(QStringLiteral("lbTables"));
-    lbTables->setMaximumWidth(140);
+    lbTables->setMaximumWidth(180);
     for (const TTableEntry& entry : DataManagerTables()) lbTables->addItem(entry.caption);
     connect(lbTables, &QListWidget::itemSelectionChanged, this, [this] { lbTablesClick(); });
 

@@ -185,6 +185,7 @@ QWidget* TfrmImportCSVADO::BuildDatesPage() {
     auto* form = new QFormLayout(group);
     cboDateOrder = new QComboBox(group);
     cboDateOrder->setObjectName(QStringLiteral("cboDateOrder"));
+    cboDateOrder->setProperty("tag", -1);  // the orders as codes, read by the import
     cboDateOrder->addItems({"DMY", "DYM", "MDY", "MYD", "YDM", "YMD"});
     edtDateDelimiter = Edit("edtDateDelimiter", group);
     edtTimeFormat = Edit("edtTimeFormat", group);

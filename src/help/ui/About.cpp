@@ -37,6 +37,8 @@ TAboutBox::TAboutBox(const QFont& font, QWidget* owner) : QDialog(owner) {
     lblWebAddress->setTextFormat(Qt::RichText);
     // Names and an address: the same in every language.
     for (QLabel* name : {lblCompany, ProductName, lblWebAddress}) name->setProperty("tag", -1);
+    // Translated as messages, with the number put in.
+    for (QLabel* number : {Version, lblBuild}) number->setProperty("tag", -1);
     lblWebAddress->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     lblWebAddress->setCursor(Qt::PointingHandCursor);
     connect(lblWebAddress, &QLabel::linkActivated, this, &TAboutBox::lblWebAddressClick);

@@ -35,6 +35,7 @@ TfrmMessage::TfrmMessage(TConfig& config, TDM& dm, QWidget* owner) : QDialog(own
     edtFrom->setReadOnly(true);
     lblEmployee = named(new QLabel(tr("Employee:"), this), "lblEmployee");
     cboEmployee = named(new QComboBox(this), "cboEmployee");
+    cboEmployee->setProperty("tag", -1);  // the employees by name, and All
     lblSubject = named(new QLabel(tr("Subject:"), this), "lblSubject");
     edtSubject = named(new QLineEdit(this), "edtSubject");
     Memo1 = named(new QPlainTextEdit(this), "Memo1");

@@ -130,6 +130,7 @@ void ReportPreview::buildToolBar() {
     bar->addWidget(m_spnPage);
     m_lblPageCount = new QLabel(tr(" of %1 ").arg(pageCount()), bar);
     m_lblPageCount->setObjectName(QStringLiteral("lblPageCount"));
+    m_lblPageCount->setProperty("tag", -1);  // translated with the count put in
     bar->addWidget(m_lblPageCount);
     m_actNext = addNav("actNext", tr("Next"), QKeySequence(Qt::Key_PageDown), [this] { setCurrentPage(m_page + 1); });
     m_actLast =

@@ -12,6 +12,7 @@ constexpr int FieldRole = Qt::UserRole + 1;
 
 DesignerDataTree::DesignerDataTree(QWidget* parent) : QTreeWidget(parent) {
     setObjectName("tvData");
+    setProperty("tag", -1);  // the report's data sets and fields by their names
     setHeaderLabel(tr("Data"));
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);

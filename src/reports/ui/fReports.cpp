@@ -68,6 +68,7 @@ TfrmReports::TfrmReports(TConfig& config, TDM& dm, QWidget* owner)
 
     tvReports = new QTreeWidget(this);
     tvReports->setObjectName("tvReports");
+    tvReports->setProperty("tag", -1);  // the report folder and the reports' file names
     tvReports->setHeaderHidden(true);
     tvReports->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* splitter = new QSplitter(this);
@@ -189,6 +190,7 @@ QWidget* TfrmReports::BuildFilters() {
     dedtTo = datePicker("dedtTo");
     tvFilters = new QTreeWidget(grpFilters);
     tvFilters->setObjectName("tvFilters");
+    tvFilters->setProperty("tag", -1);  // employees and resources by name
     tvFilters->setHeaderHidden(true);
     tvFilters->setSelectionMode(QAbstractItemView::ExtendedSelection);
     edtSortBy = new QLineEdit(grpFilters);
@@ -342,7 +344,8 @@ QList<TFilterEntry> TfrmReports::SelectedFilterEntries() const {
 }
 
 void TfrmReports::cboDateFilterTypeChange() {
-    const auto range = DatePresetRange(cboDateFilterType->currentText(), platform::Now().date());
+    // By position: the names shown may be translated.
+    const auto range = DatePresetRange(DatePresetNames().value(cboDateFilterType->currentIndex()), platform::Now().date());
     if (!range) return;
     dedtFrom->setDate(range->first);
     dedtTo->setDate(range->second);

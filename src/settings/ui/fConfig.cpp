@@ -1,6 +1,7 @@
 #include "settings/ui/fConfig.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <limits>
 
 #include "settings/Config.h"
+#include "settings/LanguageCatalogue.h"
 #include "settings/Localizer.h"
 #include "util/Translation.h"
 #include "settings/ui/FolderEdit.h"
@@ -224,6 +226,12 @@ QWidget* TfrmConfig::buildGeneralPage() {
     program->addWidget(label(QStringLiteral("lblFont"), QStringLiteral("Font:"), edtFont), 1, 0);
     program->addWidget(edtFont, 1, 1);
     program->addWidget(btnFont, 1, 2);
+    cboLanguage = new QComboBox(this);
+    cboLanguage->setObjectName(QStringLiteral("cboLanguage"));
+    cboLanguage->setProperty("tag", -1);  // the languages' own names
+    cboLanguage->setToolTip(QStringLiteral("The language of every window and message, from the next start"));
+    program->addWidget(label(QStringLiteral("lblLanguage"), QStringLiteral("Language:"), cboLanguage), 2, 0);
+    program->addWidget(cboLanguage, 2, 1, 1, 2);
 
     auto* layout = new QVBoxLayout(tsGeneral);
     layout->addWidget(grpDataOptions);
@@ -276,6 +284,10 @@ void TfrmConfig::fillControls() {
     FontDialogFont = m_config.Font;
     FontDialogColor = m_config.FontColor;
     edtFont->setText(FontDialogFont.family());
+    cboLanguage->clear();
+    cboLanguage->addItems(AvailableLanguages(m_config));
+    if (cboLanguage->findText(m_config.Language) < 0) cboLanguage->addItem(m_config.Language);
+    cboLanguage->setCurrentText(m_config.Language);
 }
 
 void TfrmConfig::showEvent(QShowEvent* event) {
@@ -459,6 +471,7 @@ TfrmConfig::SharedValues TfrmConfig::sharedValuesOfControls() const {
     values.AutoExport = chkAutoExportHTMLSchedule->isChecked();
     values.ExportRate = ExtractInteger(edtExportRate->text());
     values.Security = chkEnableSecurity->isChecked();
+    values.Language = cboLanguage->currentText();
     values.Font = FontDialogFont;
     values.FontColor = FontDialogColor;
     return values;
@@ -484,6 +497,7 @@ bool TfrmConfig::copyControlsToSettings(bool onlyChanged) {
     take(m_config.AutoExport, m_shown.AutoExport, edited.AutoExport);
     take(m_config.ExportRate, m_shown.ExportRate, edited.ExportRate);
     take(m_config.Security, m_shown.Security, edited.Security);
+    take(m_config.Language, m_shown.Language, edited.Language);
     take(m_config.Font, m_shown.Font, edited.Font);
     take(m_config.FontColor, m_shown.FontColor, edited.FontColor);
     if (!diredtDataPath->text().isEmpty()) m_config.UseDataPath(diredtDataPath->text());

@@ -8,6 +8,7 @@
 
 class FolderEdit;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,7 @@ public:
     QGroupBox* grpProgramOptions;
     QCheckBox* chkShowTipsAtStartUp;
     QLineEdit* edtFont;
+    QComboBox* cboLanguage;
     QToolButton* btnFont;
 
     QPushButton* OKBtn;
@@ -91,7 +93,7 @@ private:
     struct SharedValues {
         QTime StartTime, EndTime;
         int SchedInterval = 0, MinRowHeight = 0, RefreshRate = 0, ExportRate = 0;
-        QString HTMLSchedulePath;
+        QString HTMLSchedulePath, Language;
         bool AutoRefresh = false, AutoExport = false, Security = false;
         QFont Font;
         QColor FontColor;

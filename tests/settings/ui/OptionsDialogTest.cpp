@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -512,4 +513,24 @@ TEST_F(OptionsDialogTest, EnglishNeedsNoLanguageFile) {
     writeIni(dataFolder() + "Languages/English.lng", "[Translations]\nfrmConfig.Caption=Wrong\n");
     EXPECT_EQ(dialog().windowTitle(), "Presenzo Configuration");
     EXPECT_EQ(messages(), QStringList());
+}
+
+TEST_F(OptionsDialogTest, ListsTheLanguagesOfTheDataFolderAndSavesTheOneChosen) {
+    QDir().mkpath(dataFolder() + "Languages");
+    for (const char* name : {"Italiano", "Deutsch"}) writeIni(dataFolder() + "Languages/" + name + ".lng", "[Translations]\n");
+    writeIni(dataFolder() + "Languages/notes.txt", "");
+    auto* languages = control<QComboBox>("cboLanguage");
+    ASSERT_NE(languages, nullptr);
+    QStringList listed;
+    for (int i = 0; i < languages->count(); ++i) listed << languages->itemText(i);
+    // English first, then every language file of the data folder (and those the program ships).
+    EXPECT_EQ(listed.first(), "English");
+    EXPECT_TRUE(listed.contains("Italiano"));
+    EXPECT_TRUE(listed.contains("Deutsch"));
+    EXPECT_FALSE(listed.contains("notes"));
+    EXPECT_EQ(languages->currentText(), "English");
+    languages->setCurrentText("Italiano");
+    QTest::mouseClick(control<QPushButton>("OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(shared("Options", "Language"), "Italiano");
+    EXPECT_EQ(config->Language, "Italiano");
 }
