@@ -9,8 +9,14 @@ RibbonButton::RibbonButton(QWidget* parent) : QToolButton(parent) {
     setIconSize(QSize(LargeIconSize, LargeIconSize));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setAutoRaise(true);
-    setMinimumWidth(52);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // Never narrower than its caption: a longer caption (another language) widens the window instead.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+}
+
+QSize RibbonButton::sizeHint() const {
+    constexpr int NarrowestWidth = 52;
+    const QSize hint = QToolButton::sizeHint();
+    return {qMax(hint.width(), NarrowestWidth), hint.height()};
 }
 
 void RibbonButton::showAction(QAction* action) {

@@ -9,6 +9,8 @@ class QAction;
 class RibbonButton : public QToolButton {
     Q_OBJECT
 public:
+    // At least 52 pixels, and never less than the caption needs.
+    QSize sizeHint() const override;
     static constexpr int LargeIconSize = 32;
 
     explicit RibbonButton(QWidget* parent = nullptr);

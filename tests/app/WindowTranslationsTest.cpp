@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include "ScriptedPrompts.h"
 #include "TestServices.h"
@@ -98,6 +99,14 @@ QStringList CutTexts(QWidget* window) {
                 text = label->text();
             } else if (qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
                 text = static_cast<QAbstractButton*>(w)->text();
+            } else if (auto* tool = qobject_cast<QToolButton*>(w);
+                       tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !tool->text().isEmpty()) {
+                // Ribbon commands: Qt shortens a caption that does not fit with "...".
+                text = tool->text();
+                if (w->width() < w->sizeHint().width())
+                    cut << window->objectName() + "." + w->objectName() + " \"" + text + "\" is " +
+                               QString::number(w->width()) + " px wide, needs " + QString::number(w->sizeHint().width());
+                continue;
             } else {
                 continue;
             }
