@@ -107,7 +107,7 @@ void TForm1::recordExit() {
             const TStore::WaitLimit wait(dm->Store(), TStore::InteractiveWaitMs);
             RecordUserOut(*dm);
         } catch (const AppError& error) {
-            showWarning(QStringLiteral("Your leaving could not be recorded in the database: ") + error.message());
+            showWarning(tr("Your leaving could not be recorded in the database: %1").arg(error.message()));
         }
     }
     dm->CloseConnection();

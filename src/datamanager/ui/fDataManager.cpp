@@ -487,7 +487,7 @@ bool TfrmDataManager::RefusedWithoutTable(const QString& Command) {
 void TfrmDataManager::btnDeleteAllRecordsClick() {
     if (RefusedWithoutTable(tr("Delete All Records"))) return;
     const QString table = m_dm.GetTableName(*m_dataSet);
-    const QString text = tr("Delete all records in the") + " " + table + " " + tr("table?");
+    const QString text = tr("Delete all records in the %1 table?").arg(table);
     if (prompts().messageBox(this, text, QStringLiteral("Confirmation"), mb::MB_OKCANCEL) == mb::IDCANCEL) return;
     int deleted = 0;
     {

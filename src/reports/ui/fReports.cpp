@@ -256,7 +256,7 @@ void TfrmReports::AddReportEntries(QTreeWidgetItem* parent, const QList<TReportT
 void TfrmReports::LoadReportTree() {
     const QString folder = m_config.ReportsPath;
     if (folder.isEmpty() || !QDir(folder).exists()) {
-        Warn(tr("The report folder:") + " " + folder + " " + tr("does not exist."));
+        Warn(tr("The report folder: %1 does not exist.").arg(folder));
         return;
     }
     tvReports->clear();

@@ -410,8 +410,8 @@ bool TfrmConfig::changeDataFolder() {
         if (ConfirmMessage(question, mb::MB_YESNO) == mb::IDYES && !copyDataFiles(newPath))
             warn(TranslateText(QStringLiteral("Could not copy every data file to %1.")).arg(newPath));
         if (!DatabaseExists(newPath))
-            warn(QStringLiteral("There is no database in ") + newPath +
-                 QStringLiteral(". The board will be empty until a database is there."));
+            warn(TranslateText(QStringLiteral("There is no database in %1. The board will be empty until a database is there."))
+                     .arg(newPath));
     }
     m_config.UseDataPath(newPath);
     // The folder's own shared settings, also when its database cannot be opened; a problem with
