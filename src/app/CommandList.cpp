@@ -24,6 +24,18 @@ void CommandList::setAvailable(const QString& name) {
     setHint(command, m_hints.value(name));
 }
 
+void CommandList::setGreyedReason(const QString& name, const QString& reason) {
+    QAction* command = action(name);
+    if (!command) return;
+    // The hint itself may have changed meanwhile (the log-in command says "Logout"): only the
+    // reason added before is taken off.
+    QString hint = command->toolTip();
+    const QString added = QLatin1Char('\n') + m_reasons.value(name);
+    if (!m_reasons.value(name).isEmpty() && hint.endsWith(added)) hint.chop(added.size());
+    m_reasons.insert(name, reason);
+    setHint(command, reason.isEmpty() ? hint : hint + QLatin1Char('\n') + reason);
+}
+
 QString CommandList::NotAvailableHint(const QString& hint) {
     return QCoreApplication::translate("CommandList", "%1 (not available yet)").arg(hint);
 }

@@ -26,6 +26,9 @@ public:
     // The command's window is part of the program now: its hint loses the note.
     void setAvailable(const QString& name);
 
+    // A greyed command's hint says why after what it does; an empty reason takes it away again.
+    void setGreyedReason(const QString& name, const QString& reason);
+
     static QString NotAvailableHint(const QString& hint);
 
 private:
@@ -33,6 +36,7 @@ private:
 
     QHash<QString, QAction*> m_actions;
     QHash<QString, QString> m_hints;
+    QHash<QString, QString> m_reasons;
     QStringList m_names;
     QSet<QString> m_available;
 };

@@ -45,7 +45,7 @@ void TForm1::buildRibbon() {
     }
     employees->setChecked(true);
     RibbonGroup* board = home->addGroup("grpBoard", tr("Board"));
-    addCommand(board, "btnRefresh", tr("&Refresh"), tr("Save current calendar in HTML format"), "refresh",
+    addCommand(board, "btnRefresh", tr("&Refresh"), tr("Reload the board from the database"), "refresh",
                &TForm1::btnRefreshClick, QKeySequence(Qt::Key_F5));
     RibbonGroup* help = home->addGroup("grpHelp", tr("Help"));
     addCommand(help, "btnHelp", tr("&Help"), tr("Help options"), "help", {}, QKeySequence::HelpContents);
@@ -107,9 +107,12 @@ void TForm1::setCommandAvailable(const QString& name) {
 }
 
 void TForm1::UpdateSecurityControls() {
-    const QHash<QString, bool> enabled =
-        EnabledCommands(SecurityStateOf(*m_config), m_commands.names(), m_commands.available());
-    for (const QString& name : m_commands.names()) m_commands.action(name)->setEnabled(enabled.value(name));
+    const SecurityState state = SecurityStateOf(*m_config);
+    const QHash<QString, bool> enabled = EnabledCommands(state, m_commands.names(), m_commands.available());
+    for (const QString& name : m_commands.names()) {
+        m_commands.action(name)->setEnabled(enabled.value(name));
+        m_commands.setGreyedReason(name, GreyedReason(name, state));
+    }
 }
 
 void TForm1::btnExitClick() { close(); }

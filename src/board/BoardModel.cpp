@@ -10,13 +10,14 @@
 #include "settings/Config.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
+#include "util/ReadableDates.h"
 #include "util/Translation.h"
 
 namespace {
 const QColor FinderYellow(Qt::yellow);
 const QColor ChangedElsewhereBlue(0xcf, 0xe4, 0xff);
 
-// The locale's long time format without a time-zone name.
+// The locale's long time format without a time-zone name, which typed times may still use.
 QString longTimeFormat() {
     QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
@@ -254,8 +255,10 @@ bool BoardModel::editText(int r, int col, const QVariant& value) {
         QTime time = value.typeId() == QMetaType::QTime ? value.toTime() : QTime();
         if (value.typeId() != QMetaType::QTime) {
             const QString text = value.toString().trimmed();
+            if (text == TimeText(row.TimeLeft)) return true;  // shown without its seconds, left as it was
             if (!text.isEmpty()) {
-                time = QLocale().toTime(text, longTimeFormat());
+                time = QLocale().toTime(text, ReadableTimeFormat());
+                if (!time.isValid()) time = QLocale().toTime(text, longTimeFormat());
                 if (!time.isValid()) time = QTime::fromString(text, QStringLiteral("H:mm:ss"));
                 if (!time.isValid()) time = QTime::fromString(text, QStringLiteral("H:mm"));
                 if (!time.isValid()) {
@@ -300,7 +303,7 @@ void BoardModel::emitRowChanged(int r) {
 }
 
 QString BoardModel::TimeText(const QTime& time) {
-    return time.isValid() ? QLocale().toString(time, longTimeFormat()) : QString();
+    return time.isValid() ? QLocale().toString(time, ReadableTimeFormat()) : QString();
 }
 
 QString BoardModel::DateText(const QDate& date) {

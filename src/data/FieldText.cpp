@@ -6,15 +6,10 @@
 #include "settings/Config.h"
 #include "util/Conversions.h"
 #include "util/Errors.h"
+#include "util/ReadableDates.h"
 
 namespace {
 
-// The locale's long time format (with seconds) without a time-zone name.
-QString LongTimeFormat(const QLocale& locale) {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
 
 QString FourDigitYears(QString format) {
     if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
@@ -73,9 +68,12 @@ struct FieldFormat::Buffer {
 };
 
 FieldFormat::FieldFormat()
-    : m_dateFormat(FourDigitYears(TConfig::ShortDateFormat())), m_timeFormat(LongTimeFormat(m_locale)) {
+    : m_dateFormat(FourDigitYears(TConfig::ShortDateFormat())),
+      m_timeFormat(ReadableTimeWithSecondsFormat(m_locale)),
+      m_minutesFormat(ReadableTimeFormat(m_locale)) {
     m_dateCompiled = Compile(m_dateFormat, &m_datePieces);
     m_timeCompiled = Compile(m_timeFormat, &m_timePieces);
+    m_minutesCompiled = Compile(m_minutesFormat, &m_minutesPieces);
     for (const Piece& piece : std::as_const(m_timePieces))
         if (piece.field == 'A' || piece.field == 'a') m_twelveHour = true;
     m_amUpper = m_locale.amText().toUpper();
@@ -141,20 +139,27 @@ QString FieldFormat::DateText(const QDate& Date) const {
     return out.text();
 }
 
+// Seconds are shown only where the value has them: a time of day reads in hours and minutes.
+bool FieldFormat::ShowsSeconds(const QTime& Time) { return Time.isValid() && Time.second() + Time.msec() > 0; }
+
 QString FieldFormat::TimeText(const QTime& Time) const {
-    if (!m_timeCompiled || !Time.isValid()) return m_locale.toString(Time, m_timeFormat);
+    const bool seconds = ShowsSeconds(Time);
+    if (!(seconds ? m_timeCompiled : m_minutesCompiled) || !Time.isValid())
+        return m_locale.toString(Time, seconds ? m_timeFormat : m_minutesFormat);
     Buffer out;
-    Render(m_timePieces, {}, Time, out);
+    Render(seconds ? m_timePieces : m_minutesPieces, {}, Time, out);
     return out.text();
 }
 
 QString FieldFormat::DateTimeText(const QDate& Date, const QTime& Time) const {
     if (Time.msecsSinceStartOfDay() == 0) return DateText(Date);
-    if (!m_dateCompiled || !m_timeCompiled || !Date.isValid()) return DateText(Date) + u' ' + TimeText(Time);
+    const bool seconds = ShowsSeconds(Time);
+    if (!m_dateCompiled || !(seconds ? m_timeCompiled : m_minutesCompiled) || !Date.isValid())
+        return DateText(Date) + u' ' + TimeText(Time);
     Buffer out;
     Render(m_datePieces, Date, {}, out);
     out.add(u" ");
-    Render(m_timePieces, {}, Time, out);
+    Render(seconds ? m_timePieces : m_minutesPieces, {}, Time, out);
     return out.text();
 }
 
@@ -239,7 +244,9 @@ QDate FieldFormat::ParseDate(const QString& Text) const {
 QTime FieldFormat::ParseTime(const QString& Text) const {
     QTime read;
     if (m_timeCompiled && ReadPieces(m_timePieces, Text, nullptr, &read)) return read;
+    if (m_minutesCompiled && ReadPieces(m_minutesPieces, Text, nullptr, &read)) return read;
     QTime time = m_locale.toTime(Text, m_timeFormat);
+    if (!time.isValid()) time = m_locale.toTime(Text, m_minutesFormat);
     if (time.isValid()) return time;
     try {
         return TextToTime(Text);

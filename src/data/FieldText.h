@@ -10,7 +10,7 @@
 #include "data/ColumnKinds.h"
 
 // A stored value as the user reads and types it, by its column's kind: dates in the program's
-// short date format, times with seconds in the locale's clock, date-times as both, booleans as
+// short date format, times in the locale's clock (seconds only where the value has them), date-times as both, booleans as
 // True or False, numbers with the locale's decimal separator. NULL is the empty text.
 QString FieldText(const QVariant& Stored, ColumnKind Kind);
 
@@ -38,6 +38,7 @@ private:
         int width = 0;
         QString literal;
     };
+    static bool ShowsSeconds(const QTime& Time);
     static bool Compile(const QString& Pattern, QList<Piece>* Pieces);
     void Render(const QList<Piece>& Pieces, const QDate& Date, const QTime& Time, Buffer& Out) const;
     bool ReadPieces(const QList<Piece>& Pieces, QStringView Text, QDate* Date, QTime* Time) const;
@@ -48,10 +49,13 @@ private:
     QLocale m_locale;
     QString m_dateFormat;
     QString m_timeFormat;
+    QString m_minutesFormat;
     QList<Piece> m_datePieces;
     QList<Piece> m_timePieces;
+    QList<Piece> m_minutesPieces;
     bool m_dateCompiled = false;
     bool m_timeCompiled = false;
+    bool m_minutesCompiled = false;
     bool m_twelveHour = false;
     QString m_amUpper, m_pmUpper, m_amLower, m_pmLower;
 };

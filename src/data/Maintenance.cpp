@@ -145,6 +145,7 @@ QString stampedSibling(const QString& path, const QString& word, const QDateTime
 RepairReport RepairDatabase(TStore& Live, const QString& DatabasePath, const QDateTime& Now) {
     if (!Live.IsAttached()) throw DatabaseError(QStringLiteral("The database is not open."));
     RepairReport report;
+    report.BytesBefore = QFileInfo(DatabasePath).size();
     report.ProblemsFound = integrityProblems(Live.Handle());
     if (!report.ProblemsFound.isEmpty()) {
         report.DamagedCopy = stampedSibling(DatabasePath, QStringLiteral("damaged"), Now);
@@ -156,5 +157,6 @@ RepairReport RepairDatabase(TStore& Live, const QString& DatabasePath, const QDa
     } catch (const StoreBusyError&) {
         throw exclusiveUseError(DatabasePath);
     }
+    report.BytesAfter = QFileInfo(DatabasePath).size();
     return report;
 }

@@ -17,6 +17,8 @@ struct RepairReport {
     QString DamagedCopy;        // where the damaged file was kept
     qint64 RowsKept = 0;        // rows carried over by a rebuild
     int TablesWithLosses = 0;   // tables of which some rows could not be read
+    qint64 BytesBefore = 0;     // the file's size before the repair
+    qint64 BytesAfter = 0;      // and after it
 };
 
 // Checks the open database (Live, the file at DatabasePath), compacts it in place (VACUUM), and

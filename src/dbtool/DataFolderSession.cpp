@@ -7,6 +7,7 @@
 #include "dbtool/CommandLine.h"
 #include "security/LoginCheck.h"
 #include "security/SecurityState.h"
+#include "util/ReadableDates.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ QString ReportsFolderOf(const QString& Folder) {
 
 DataFolderSession::DataFolderSession(const QString& Folder) : m_folder(folderArgument(Folder)) {
     m_config.UseDataPath(m_folder);
-    TConfig::SetShortDateFormat(TConfig::NumericDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
+    TConfig::SetShortDateFormat(ReadableDateFormat());
     m_dm = std::make_unique<TDM>(m_config);
     connectWaitingForTheLock();
     try {

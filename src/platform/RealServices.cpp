@@ -36,6 +36,14 @@ QString writableFolder(const QString& path) {
     QFileInfo info(path);
     return info.isDir() && info.isWritable() ? stripSeparator(info.absoluteFilePath()) : QString();
 }
+// The XDG base directory for state ($XDG_STATE_HOME when it is an absolute path, else
+// ~/.local/state).
+QString stateFolder() {
+    const QString named = qEnvironmentVariable("XDG_STATE_HOME");
+    if (QDir::isAbsolutePath(named)) return stripSeparator(named);
+    const QString home = QDir::homePath();
+    return home.isEmpty() ? QString() : home + QStringLiteral("/.local/state");
+}
 }  // namespace
 
 QString RealSystem::userName() const {
@@ -53,9 +61,11 @@ QString RealSystem::specialFolder(int number) const {
         case CSIDL_APPDATA:
             return stripSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 #if defined(Q_OS_WIN)
+        case CSIDL_LOCAL_APPDATA: return stripSeparator(qEnvironmentVariable("LOCALAPPDATA"));
         case CSIDL_COMMON_APPDATA: return stripSeparator(qEnvironmentVariable("ProgramData"));
         case CSIDL_COMMON_DOCUMENTS: return stripSeparator(qEnvironmentVariable("PUBLIC") + "/Documents");
 #else
+        case CSIDL_LOCAL_APPDATA: return stateFolder();
         // Machine-wide folders exist only where this user may write them; otherwise the caller falls back.
         case CSIDL_COMMON_APPDATA: return writableFolder("/var/lib");
         case CSIDL_COMMON_DOCUMENTS: return writableFolder("/var/local");

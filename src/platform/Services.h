@@ -19,6 +19,7 @@ public:
 enum SpecialFolderNumber {
     CSIDL_PERSONAL = 5,          // the user's documents
     CSIDL_APPDATA = 26,          // the user's application data
+    CSIDL_LOCAL_APPDATA = 28,    // the user's own state of this machine (logs)
     CSIDL_COMMON_APPDATA = 35,   // the machine's shared application data
     CSIDL_COMMON_DOCUMENTS = 46  // the machine's shared documents
 };

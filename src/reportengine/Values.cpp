@@ -116,6 +116,18 @@ QString longTime(const QTime& t, const QLocale& locale) {
     return locale.toString(t, format.trimmed());
 }
 
+// A date or time of day as a person reads it: the locale's short formats, ISO 8601 where the
+// locale has none of its own (C), never seconds.
+QString readableDate(const QDate& d, const QLocale& locale) {
+    if (locale.language() == QLocale::C) return d.toString(Qt::ISODate);
+    return locale.toString(d, QLocale::ShortFormat);
+}
+
+QString readableTime(const QTime& t, const QLocale& locale) {
+    if (locale.language() == QLocale::C) return t.toString(QStringLiteral("HH:mm"));
+    return locale.toString(t, QLocale::ShortFormat);
+}
+
 }  // namespace
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
@@ -221,12 +233,12 @@ QString toText(const QVariant& v, const QLocale& locale) {
         case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case QMetaType::Double:
         case QMetaType::Float: return generalNumber(v.toDouble(), locale);
-        case QMetaType::QDate: return locale.toString(v.toDate(), QLocale::ShortFormat);
-        case QMetaType::QTime: return longTime(v.toTime(), locale);
+        case QMetaType::QDate: return readableDate(v.toDate(), locale);
+        case QMetaType::QTime: return readableTime(v.toTime(), locale);
         case QMetaType::QDateTime: {
             const QDateTime dt = v.toDateTime();
-            QString s = locale.toString(dt.date(), QLocale::ShortFormat);
-            if (dt.time() != QTime(0, 0)) s += QLatin1Char(' ') + longTime(dt.time(), locale);
+            QString s = readableDate(dt.date(), locale);
+            if (dt.time() != QTime(0, 0)) s += QLatin1Char(' ') + readableTime(dt.time(), locale);
             return s;
         }
         default: return v.toString();

@@ -29,6 +29,9 @@ SecurityState SecurityStateOf(const TConfig& config);
 // - "btnChangePassword", "btnMessages", "btnSendMessage": security on and someone logged in.
 bool SecurityAllows(const QString& command, const SecurityState& state);
 
+// Why the security state greys the named command, for its hint; empty when it may run.
+QString GreyedReason(const QString& command, const SecurityState& state);
+
 // Enabled flag of each command: allowed by the security state and its window is part of the
 // program (`available`).
 QHash<QString, bool> EnabledCommands(const SecurityState& state, const QStringList& commands,

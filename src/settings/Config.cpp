@@ -12,11 +12,13 @@
 #include "settings/Localizer.h"
 #include "util/Errors.h"
 #include "util/Files.h"
+#include "util/ReadableDates.h"
 
 namespace {
 const QString MakerFolder = QStringLiteral("Quorvane/");
 const QString SettingsFileName = QStringLiteral("Presenzo.ini");
 const QString ErrorLogName = QStringLiteral("PresenzoErrors.log");
+const QString StateFolder = QStringLiteral("Presenzo/");
 const QString DatabaseFileName = QStringLiteral("presenzo.mdb");
 const QString DefaultFontFace = QStringLiteral("Segoe UI");
 constexpr int DefaultFontSize = 8;
@@ -149,7 +151,7 @@ void TConfig::Initialize() {
         AddNotice(error.message(), QStringLiteral("Warning"), true);
     }
     AdminLoggedIn = !Security;
-    SetShortDateFormat(NumericDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
+    SetShortDateFormat(ReadableDateFormat());
 }
 
 void TConfig::AddNotice(const QString& text, const QString& caption, bool warning) {
@@ -162,8 +164,15 @@ std::function<void(const QString&, const QString&)> TConfig::noticeSink() {
 
 QList<SettingsNotice> TConfig::TakeNotices() { return std::exchange(m_notices, {}); }
 
-// Until the data folder is known the log lands in the current folder.
-QString TConfig::ErrorLogFile() const { return DataPath + ErrorLogName; }
+// Until the data folder is known the log goes to the user's state folder, never to the current
+// folder; without either there is no log.
+QString TConfig::ErrorLogFile() const {
+    if (!DataPath.isEmpty()) return DataPath + ErrorLogName;
+    const QString state = specialFolderOrEmpty(platform::CSIDL_LOCAL_APPDATA);
+    if (state.isEmpty()) return {};
+    makeFolder(state + StateFolder);
+    return state + StateFolder + ErrorLogName;
+}
 
 void TConfig::LocateUserDataPath() {
     QString documents;
@@ -191,12 +200,9 @@ void TConfig::MoveOldUserFile() {
 }
 
 void TConfig::LocateMachineDataPath() {
-    QString sharedDocuments;
-    try {
-        sharedDocuments = GetSpecialFolder(platform::CSIDL_COMMON_DOCUMENTS);
-    } catch (const FileError&) {
-        AppendLogLine(ErrorLogFile(), QStringLiteral("Could not locate Common Documents folder"), true);
-    }
+    // A machine-wide folder this user may not write is the usual case, not an error: the machine's
+    // settings then live with the user's.
+    const QString sharedDocuments = specialFolderOrEmpty(platform::CSIDL_COMMON_DOCUMENTS);
     MachineDataPath = (sharedDocuments.isEmpty() ? UserDataPath : sharedDocuments) + MakerFolder;
     makeFolder(MachineDataPath);
     makeFolder(UserDataPath);
@@ -379,18 +385,12 @@ bool TConfig::SaveUserOptions() {
 
 QString TConfig::ShortDateFormat() {
     const std::optional<QString>& format = programShortDateFormat();
-    return format ? *format : QLocale().dateFormat(QLocale::ShortFormat);
+    return format ? *format : ReadableDateFormat();
 }
 
 void TConfig::SetShortDateFormat(const QString& format) { programShortDateFormat() = format; }
 
-QString TConfig::NumericDateFormat(QString format) {
-    for (const QLatin1String monthName : {QLatin1String("MMMM"), QLatin1String("MMM")}) {
-        const qsizetype at = format.indexOf(monthName);
-        if (at >= 0) format.replace(at, monthName.size(), QStringLiteral("MM"));
-    }
-    return format;
-}
+QString TConfig::NumericDateFormat(QString format) { return ::NumericDateFormat(std::move(format)); }
 
 int TConfig::FontStyleBits(const QFont& font) {
     return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0);

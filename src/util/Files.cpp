@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "util/Errors.h"
 #include "util/Prompts.h"
+#include "util/SafeFile.h"
 #include "util/TextFiles.h"
 
 namespace fs = std::filesystem;
@@ -63,9 +64,11 @@ QString createFreeTempFile(const QString& folder, const QString& prefix) {
 
 bool AppendLogLine(const QString& FileName, const QString& Line, bool Quiet) {
     try {
+        if (FileName.isEmpty()) throw FileError(QStringLiteral("No log file"));
         QStringList lines = ReadTextLines(FileName).lines;
         lines << Line;
-        WriteTextLines(FileName, lines, TextEncoding::Utf16LE);
+        WriteFileWhole(FileName, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+                       InPlaceWrite::WhenFolderLocked);
         return true;
     } catch (const FileError&) {
         if (!Quiet)

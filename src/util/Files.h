@@ -6,7 +6,8 @@
 // Known folder identifiers the program asks for.
 inline const QString FOLDERID_Downloads = QStringLiteral("{374DE290-123F-4565-9164-39C4925E467B}");
 
-// Adds Line to the end of the file and writes it back whole in UTF-16 LE with a byte-order mark.
+// Adds Line to the end of the file and writes it back whole as UTF-8 text (an older file in another
+// encoding is read as it was written).
 // When the file cannot be written: unless Quiet, "Could not access " + FileName (caption
 // "Access Error"); returns false.
 bool AppendLogLine(const QString& FileName, const QString& Line, bool Quiet);

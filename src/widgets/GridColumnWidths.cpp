@@ -21,6 +21,11 @@ void LoadGridColumnWidths(QHeaderView* header, const QStringList& keys, const QS
 
 void SaveGridColumnWidths(const QHeaderView* header, const QStringList& keys, const QString& iniFileName,
                           const QString& section) {
-    const QList<int> widths = sectionSizes(header, keys.size());
-    WriteColumnWidths(iniFileName, section, keys.mid(0, widths.size()), widths);
+    SaveGridColumnWidths(sectionSizes(header, keys.size()), keys, iniFileName, section);
+}
+
+void SaveGridColumnWidths(const QList<int>& widths, const QStringList& keys, const QString& iniFileName,
+                          const QString& section) {
+    const QList<int> saved = widths.mid(0, keys.size());
+    WriteColumnWidths(iniFileName, section, keys.mid(0, saved.size()), saved);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,4 +12,6 @@ class QHeaderView;
 void LoadGridColumnWidths(QHeaderView* header, const QStringList& keys, const QString& iniFileName,
                           const QString& section);
 void SaveGridColumnWidths(const QHeaderView* header, const QStringList& keys, const QString& iniFileName,
+                          const QString& section);
+void SaveGridColumnWidths(const QList<int>& widths, const QStringList& keys, const QString& iniFileName,
                           const QString& section);

@@ -5,9 +5,12 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "util/FormattedText.h"
 #include "util/Translation.h"
@@ -34,6 +37,22 @@ QString displayText(QString text) {
 // Boxes without an owner belong to the application: they sit over whichever of its windows is active.
 QWidget* ownerOrActive(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
 
+// Window managers cut a title that is wider than its window ("Infor… enzo"): the box is made wide
+// enough for the whole title as the title bar shows it, with room for the bar's buttons.
+void makeRoomForTheTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QString title = box.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty()) title += QStringLiteral(" — ") + program;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    constexpr int TitleBarButtons = 160;
+    const int width = QFontMetrics(font).horizontalAdvance(title) + TitleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 std::unique_ptr<Prompts> makeWidgetPrompts() { return std::make_unique<WidgetPrompts>(); }
 }  // namespace
 
@@ -43,6 +62,7 @@ int WidgetPrompts::messageBox(QWidget* owner, const QString& text, const QString
     QMessageBox box(iconFor(flags), TranslateText(caption), displayText(TranslateText(text)), QMessageBox::NoButton,
                     ownerOrActive(owner));
     box.setWindowModality(Qt::ApplicationModal);
+    makeRoomForTheTitle(box);
     box.setTextFormat(flags & mb::MB_FORMATTED ? Qt::RichText : Qt::PlainText);
     switch (flags & mb::ButtonMask) {
         case mb::MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;

@@ -48,7 +48,7 @@ QList<Tab> expectedRibbon() {
          {{"Schedule",
            {{"btnEmployeeView", "&Employees", "View daily calendar", {}},
             {"btnResourceView", "Resources", "View resource calendar", {}}}},
-          {"Board", {{"btnRefresh", "&Refresh", "Save current calendar in HTML format", QKeySequence("F5")}}},
+          {"Board", {{"btnRefresh", "&Refresh", "Reload the board from the database", QKeySequence("F5")}}},
           {"Help", {{"btnHelp", "&Help", "Help options", QKeySequence::HelpContents}}}}},
         {"View", {{"Filters", {}}, {"Appearance", {}}}},
         {"Tools",
@@ -162,9 +162,12 @@ TEST_F(MainRibbonTest, OnlyCommandsWithTheirWindowAreEnabledAndSecurityDecidesTh
     EXPECT_TRUE(form.action("btnMessages")->isEnabled());
     EXPECT_FALSE(form.action("btnOptions")->isEnabled());
     EXPECT_FALSE(form.findChild<QToolButton*>("btnOptions")->isEnabled());
+    EXPECT_EQ(form.findChild<QToolButton*>("btnOptions")->toolTip(),
+              "Program settings\nLog in as an administrator to change options");
     config.AdminLoggedIn = true;
     form.UpdateSecurityControls();
     EXPECT_TRUE(form.findChild<QToolButton*>("btnOptions")->isEnabled());
+    EXPECT_EQ(form.findChild<QToolButton*>("btnOptions")->toolTip(), "Program settings");
     EXPECT_EQ(prompts->messageCount(), 0);
 }
 
@@ -177,7 +180,7 @@ TEST_F(MainRibbonTest, ACommandMadeAvailableFollowsTheSecuritySettingAtOnce) {
     form.setCommandAvailable("btnOptions");
     EXPECT_TRUE(form.action("btnLogin")->isEnabled());
     EXPECT_FALSE(form.action("btnOptions")->isEnabled());
-    EXPECT_EQ(form.action("btnOptions")->toolTip(), "Program settings");
+    EXPECT_EQ(form.action("btnOptions")->toolTip(), "Program settings\nLog in as an administrator to change options");
 }
 
 TEST_F(MainRibbonTest, ExitAndItsShortcutCloseTheWindow) {

@@ -36,7 +36,18 @@ protected:
         return differing;
     }
 
-    int width(int col) { return form->grdBoard->columnWidth(col); }
+    // The width a column was given; the last column may be wider on screen, where it fills the window.
+    int width(int col) {
+        if (col == board().layout().CommentCol()) return form->grdBoard->lastColumnOwnWidth();
+        return form->grdBoard->columnWidth(col);
+    }
+    int others() {
+        int sum = 0;
+        for (int col = 0; col < board().layout().CommentCol(); ++col) sum += form->grdBoard->columnWidth(col);
+        return sum;
+    }
+    int shownCommentWidth() { return form->grdBoard->columnWidth(board().layout().CommentCol()); }
+    int freeWidth() { return form->grdBoard->viewport()->width() - others(); }
     int slotCol(QTime time) { return board().layout().TimeToSlot(time); }
 
     void relayout(QTime start, QTime end, int interval) {
@@ -153,6 +164,37 @@ TEST_F(BoardDisplayTest, ColumnWidthsFollowTheirColumnsWhenTheSlotsChange) {
     EXPECT_EQ(width(0), 201);
     EXPECT_EQ(width(slotCol(QTime(9, 30))), 61);
     EXPECT_EQ(width(board().layout().CommentCol()), 302);
+}
+
+// The comment column takes the width the other columns leave free; the others keep the widths they
+// were given, and the comment column never gets narrower than its own width, which is what is saved.
+TEST_F(BoardDisplayTest, TheCommentColumnTakesTheFreeWidthAndTheOthersKeepTheirs) {
+    addEmployee("Anna", true);
+    writeIni(QDir(services.root()).filePath("home/Documents/Quorvane/Presenzo.ini"),
+             {{"MainGrid", "Name", "180"}, {"MainGrid", "Slot0900", "50"}});
+    start();
+    EXPECT_EQ(width(0), 180);
+    EXPECT_EQ(width(slotCol(QTime(9, 0))), 50);
+    ASSERT_GT(freeWidth(), 300);
+    EXPECT_EQ(shownCommentWidth(), freeWidth());
+    EXPECT_EQ(width(board().layout().CommentCol()), 151);
+
+    form->grdBoard->setColumnWidth(0, 260);
+    EXPECT_EQ(width(0), 260);
+    EXPECT_EQ(shownCommentWidth(), freeWidth());
+
+    form->resize(500, 600);
+    QApplication::processEvents();
+    EXPECT_LT(freeWidth(), 151);
+    EXPECT_EQ(shownCommentWidth(), 151);
+    form->resize(1300, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(shownCommentWidth(), freeWidth());
+
+    form->page().saveColumnWidths();
+    EXPECT_EQ(savedWidth("Comments"), 151);
+    EXPECT_EQ(savedWidth("Name"), 260);
+    EXPECT_EQ(savedWidth("Slot0900"), 50);
 }
 
 // A file saved by index ("Col0", "Col1", ...) for a board with the same columns still gives its

@@ -6,6 +6,7 @@
 #include "DataFixture.h"
 #include "data/DayCount.h"
 #include "data/FieldText.h"
+#include "util/ReadableDates.h"
 
 namespace {
 // Restores the default locale after a test that changes it.
@@ -15,11 +16,6 @@ struct ScopedLocale {
     QLocale saved;
 };
 
-QString LongTime(const QLocale& locale) {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove('t');
-    return format.trimmed();
-}
 }  // namespace
 
 // The grid renders dates and times itself for speed; it must read exactly as Qt would render them.
@@ -31,15 +27,45 @@ TEST(FieldTextTest, DatesAndTimesReadAsTheLocaleWritesThem) {
         SCOPED_TRACE(name);
         ScopedLocale locale(name);
         const FieldFormat format;
-        QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
+        QString dateFormat = ReadableDateFormat();
         if (!dateFormat.contains("yyyy")) dateFormat.replace("yy", "yyyy");
         for (const QDateTime& sample : samples) {
+            const QString timeFormat = sample.time().second() ? ReadableTimeWithSecondsFormat() : ReadableTimeFormat();
             EXPECT_EQ(format.DateText(sample.date()), QLocale().toString(sample.date(), dateFormat));
-            EXPECT_EQ(format.TimeText(sample.time()), QLocale().toString(sample.time(), LongTime(QLocale())));
+            EXPECT_EQ(format.TimeText(sample.time()), QLocale().toString(sample.time(), timeFormat));
             const double days = DateTimeToDays(sample);
             const QString text = format.Text(days, ColumnKind::DateTime);
             EXPECT_DOUBLE_EQ(format.Value(text, ColumnKind::DateTime).toDouble(), days) << text.toStdString();
         }
+    }
+}
+
+// Under a locale without formats of its own (C) values read in ISO 8601; seconds only show where
+// the value has them, and a typed time without seconds is read as well.
+TEST(FieldTextTest, DateTimesReadInTheLocaleOrInIso8601WithSecondsOnlyWhereTheyAre) {
+    const struct {
+        const char* locale;
+        QDateTime value;
+        const char* text;
+    } cases[] = {
+        {"C", QDateTime(QDate(2026, 9, 15), QTime(8, 3)), "2026-09-15 08:03"},
+        {"C", QDateTime(QDate(2026, 9, 15), QTime(8, 3, 7)), "2026-09-15 08:03:07"},
+        {"C", QDateTime(QDate(2026, 9, 15), QTime(0, 0)), "2026-09-15"},
+        {"de_DE", QDateTime(QDate(2026, 9, 15), QTime(8, 3)), "15.09.2026 08:03"},
+        {"de_DE", QDateTime(QDate(2026, 9, 15), QTime(8, 3, 7)), "15.09.2026 08:03:07"},
+        {"en_GB", QDateTime(QDate(2026, 9, 15), QTime(14, 5)), "15/09/2026 14:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        ScopedLocale locale(c.locale);
+        // As the program sets it at start-up.
+        const QString savedFormat = TConfig::ShortDateFormat();
+        TConfig::SetShortDateFormat(ReadableDateFormat());
+        const auto restore = qScopeGuard([&] { TConfig::SetShortDateFormat(savedFormat); });
+        const FieldFormat format;
+        const double days = DateTimeToDays(c.value);
+        EXPECT_EQ(format.Text(days, ColumnKind::DateTime), QString::fromUtf8(c.text));
+        EXPECT_DOUBLE_EQ(format.Value(QString::fromUtf8(c.text), ColumnKind::DateTime).toDouble(), days);
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QLocale>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -238,9 +240,15 @@ TEST_F(DataManagerFilesTest, BackupAndRestoreGoThroughTheirDialogsAndMessages) {
     EXPECT_EQ(data().rowCount(), 1) << "the table is shown again";
 
     scripted->shown.clear();
+    const qint64 before = QFileInfo(databasePath()).size();
     trigger("btnRepair");
     ASSERT_EQ(scripted->messageCount(), 1);
-    EXPECT_EQ(scripted->lastMessage()->text, "Database repaired.");
+    EXPECT_EQ(scripted->lastMessage()->caption, "Information");
+    const qint64 after = QFileInfo(databasePath()).size();
+    EXPECT_EQ(scripted->lastMessage()->text,
+              "Database repaired.\r\n\r\nNo damage found; the file was compacted from " +
+                  QLocale().formattedDataSize(before, 1, QLocale::DataSizeTraditionalFormat) + " to " +
+                  QLocale().formattedDataSize(after, 1, QLocale::DataSizeTraditionalFormat) + ".");
 }
 
 // Another workstation keeps the file locked, so the backup waits: meanwhile the window goes on

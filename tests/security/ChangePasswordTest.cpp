@@ -88,6 +88,8 @@ TEST_F(ChangePasswordTest, ALongPassPhraseIsStoredAndWorks) {
     scripted->expectMessages(1);
     enter(" old-pw ", phrase, phrase);
     EXPECT_EQ(scripted->messages(), QStringList({"Warning|Password changed."}));
+    // Good news: the information icon under the caption users know.
+    EXPECT_EQ(scripted->lastMessage()->flags & mb::IconMask, mb::MB_ICONINFORMATION);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(passwordWorks("Dora", phrase));

@@ -56,6 +56,50 @@ TEST(CommandRulesTest, EachSecurityStateEnablesItsCommands) {
     }
 }
 
+// Each greyed command of each row of the rights table says why; a command that may run says nothing.
+TEST(CommandRulesTest, AGreyedCommandSaysWhyInEachSecurityState) {
+    const QString admin = "Log in as an administrator to ";
+    const QHash<QString, QString> administratorReasons = {{"btnOptions", admin + "change options"},
+                                                          {"btnDataManager", admin + "manage the data"},
+                                                          {"btnNewReport", admin + "add reports"},
+                                                          {"btnEditReport", admin + "edit reports"}};
+    const QString securityOff = "Security is off: messages and passwords need it on (Options)";
+    const QHash<QString, QString> loggedInReasons = {{"btnChangePassword", "Log in to change your password"},
+                                                     {"btnMessages", "Log in to read your messages"},
+                                                     {"btnSendMessage", "Log in to send messages"}};
+    const struct {
+        const char* name;
+        SecurityState state;
+        QHash<QString, QString> reasons;
+    } cases[] = {
+        {"security off",
+         {false, true, slNone, false, ""},
+         {{"btnLogin", "Security is off: nobody needs to log in"},
+          {"btnChangePassword", securityOff},
+          {"btnMessages", securityOff},
+          {"btnSendMessage", securityOff}}},
+        {"security on, nobody logged in",
+         {true, false, slNone, false, ""},
+         [&] {
+             QHash<QString, QString> both = administratorReasons;
+             both.insert(loggedInReasons);
+             return both;
+         }()},
+        {"level 1", {true, false, slUser, true, "Clerk"}, administratorReasons},
+        {"level 2", {true, false, slManager, true, "Clerk"}, administratorReasons},
+        {"level 3", {true, true, slAdmin, true, "Boss"}, {}},
+        {"administrator logged out", {true, true, slAdmin, false, "Boss"}, loggedInReasons},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& command : AllCommands) {
+            SCOPED_TRACE(command.toStdString());
+            EXPECT_EQ(GreyedReason(command, c.state), c.reasons.value(command));
+            EXPECT_EQ(GreyedReason(command, c.state).isEmpty(), SecurityAllows(command, c.state));
+        }
+    }
+}
+
 TEST(CommandRulesTest, ACommandWhoseWindowIsMissingIsNeverEnabled) {
     QSet<QString> available = all();
     available.remove("btnReports");

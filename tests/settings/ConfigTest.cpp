@@ -15,8 +15,8 @@
 #include "util/TextFiles.h"
 
 namespace {
-// Each test gets its own folders (documents, shared documents, application data, program folder)
-// and runs in a current folder of its own, where start-up errors are logged.
+// Each test gets its own folders (documents, shared documents, application data, state, program
+// folder) and runs in a current folder of its own, where nothing may be written.
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,7 +32,6 @@ protected:
     QString appFolder() const { return at("app/"); }
     QString userFile() const { return userFolder() + "Presenzo.ini"; }
     QString machineFile() const { return machineFolder() + "Presenzo.ini"; }
-    QStringList errorLog() const { return ReadTextLines(at("cwd/PresenzoErrors.log")).lines; }
 
     // A data folder with a shared settings file, named in the machine file.
     QString useDataFolder(const QString& sharedText) {
@@ -65,7 +64,8 @@ TEST_F(ConfigTest, FindsTheFoldersAndMakesThem) {
     EXPECT_TRUE(QFileInfo(machineFolder()).isDir());
     EXPECT_EQ(config->UserIniFile, userFile());
     EXPECT_EQ(config->MachineIniFile, machineFile());
-    EXPECT_FALSE(QFileInfo::exists(at("cwd/PresenzoErrors.log")));
+    EXPECT_TRUE(QDir(at("cwd")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(at("home/State/Presenzo/PresenzoErrors.log")));
     EXPECT_EQ(scripted->messageCount(), 0);
 }
 
@@ -84,18 +84,9 @@ TEST_F(ConfigTest, MissingFoldersAreLoggedQuietlyAndFallBack) {
          "windows/",
          "shared/Documents/Quorvane/",
          {"Could not locate My Documents folder"}},
-        {"no shared documents",
-         true,
-         false,
-         "home/Documents/Quorvane/",
-         "home/Documents/Quorvane/Quorvane/",
-         {"Could not locate Common Documents folder"}},
-        {"neither",
-         false,
-         false,
-         "windows/",
-         "windows/Quorvane/",
-         {"Could not locate My Documents folder", "Could not locate Common Documents folder"}},
+        // A machine-wide folder the user may not write is the usual case, not an error.
+        {"no shared documents", true, false, "home/Documents/Quorvane/", "home/Documents/Quorvane/Quorvane/", {}},
+        {"neither", false, false, "windows/", "windows/Quorvane/", {"Could not locate My Documents folder"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +103,8 @@ TEST_F(ConfigTest, MissingFoldersAreLoggedQuietlyAndFallBack) {
         EXPECT_EQ(config.MachineDataPath, root + c.machinePath);
         EXPECT_TRUE(QFileInfo(config.MachineDataPath).isDir());
         EXPECT_EQ(config.DataPath, root + c.machinePath + "Presenzo/");
-        EXPECT_EQ(ReadTextLines(root + "PresenzoErrors.log").lines, c.log);
+        EXPECT_EQ(ReadTextLines(root + "home/State/Presenzo/PresenzoErrors.log").lines, c.log);
+        EXPECT_FALSE(QFileInfo::exists(root + "PresenzoErrors.log"));
         EXPECT_EQ(quiet->messageCount(), 0);
         QDir::setCurrent(at("cwd"));
     }

@@ -5,7 +5,7 @@
 ScopedServices::ScopedServices() {
     QDir root(m_root.path());
     for (const char* sub :
-         {"home/Documents", "home/AppData", "shared/Documents", "shared/AppData", "tmp", "windows", "app"})
+         {"home/Documents", "home/AppData", "home/State", "shared/Documents", "shared/AppData", "tmp", "windows", "app"})
         root.mkpath(sub);
 
     auto clock = std::make_unique<TestClock>();
@@ -17,6 +17,7 @@ ScopedServices::ScopedServices() {
 
     system->folders[platform::CSIDL_PERSONAL] = root.filePath("home/Documents");
     system->folders[platform::CSIDL_APPDATA] = root.filePath("home/AppData");
+    system->folders[platform::CSIDL_LOCAL_APPDATA] = root.filePath("home/State");
     system->folders[platform::CSIDL_COMMON_DOCUMENTS] = root.filePath("shared/Documents");
     system->folders[platform::CSIDL_COMMON_APPDATA] = root.filePath("shared/AppData");
     system->temp = root.filePath("tmp");

@@ -47,20 +47,33 @@ QByteArray utf16WithMark(const QString& text) {
 }
 }  // namespace
 
-TEST_F(FilesTest, AppendLogLineWritesUtf16WithMarkAndCrLf) {
+TEST_F(FilesTest, AppendLogLineWritesUtf8Text) {
     ScopedPrompts scripted;
     const QString log = path("PresenzoErrors.log");
     EXPECT_TRUE(AppendLogLine(log, "Could not locate My Documents folder", false));
-    EXPECT_EQ(read(log), utf16WithMark("Could not locate My Documents folder\r\n"));
+    EXPECT_EQ(read(log), QByteArray("Could not locate My Documents folder\n"));
     EXPECT_TRUE(AppendLogLine(log, "Zweite Zeile: Grüße", false));
-    EXPECT_EQ(read(log), utf16WithMark("Could not locate My Documents folder\r\nZweite Zeile: Grüße\r\n"));
+    EXPECT_EQ(read(log), QString("Could not locate My Documents folder\nZweite Zeile: Grüße\n").toUtf8());
     EXPECT_EQ(scripted->messageCount(), 0);
 }
 
+// A log an older version wrote in UTF-16 goes on as UTF-8, its lines kept.
 TEST_F(FilesTest, AppendLogLineKeepsTheLinesOfAFileInAnotherEncoding) {
-    const QString log = write("old.log", "first\nsecond\n");
+    const QString log = path("old.log");
+    QFile old(log);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(utf16WithMark("first\r\nsecond\r\n"));
+    old.close();
     EXPECT_TRUE(AppendLogLine(log, "third", true));
-    EXPECT_EQ(read(log), utf16WithMark("first\r\nsecond\r\nthird\r\n"));
+    EXPECT_EQ(read(log), QByteArray("first\nsecond\nthird\n"));
+}
+
+TEST_F(FilesTest, AppendLogLineWithoutAFileNameWritesNothing) {
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder());
+    EXPECT_FALSE(AppendLogLine("", "line", true));
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+    QDir::setCurrent(before);
 }
 
 TEST_F(FilesTest, AppendLogLineReportsAFileItCannotWrite) {

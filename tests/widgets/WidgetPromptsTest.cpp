@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -63,4 +64,21 @@ TEST(WidgetPromptsTest, TextsArePlainUnlessTheProgramMarksThemFormatted) {
         EXPECT_EQ(format, formatted ? Qt::RichText : Qt::PlainText);
         EXPECT_EQ(shown, hostile);
     }
+}
+
+// A short text under a long title: the box is as wide as the title needs, so no title bar cuts it.
+TEST(WidgetPromptsTest, TheBoxIsWideEnoughForItsWholeTitle) {
+    WidgetPrompts real;
+    const QString caption = "Information about the database repair of this workstation";
+    int boxWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        boxWidth = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    real.messageBox(nullptr, "Done.", caption, mb::MB_ICONINFORMATION);
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    EXPECT_GT(boxWidth, QFontMetrics(titleFont).horizontalAdvance(caption));
 }

@@ -138,7 +138,7 @@ void BoardPage::applyStartLayout() {
 }
 
 void BoardPage::saveColumnWidths() const {
-    SaveGridColumnWidths(grdBoard->horizontalHeader(), board->layout().ColumnKeys(), m_config.UserIniFile,
+    SaveGridColumnWidths(grdBoard->ownColumnWidths(), board->layout().ColumnKeys(), m_config.UserIniFile,
                          TConfig::MainGridSection);
 }
 

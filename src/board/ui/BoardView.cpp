@@ -49,6 +49,8 @@ BoardView::BoardView(QWidget* parent) : QTableView(parent), m_delegate(new Board
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
     header->setSectionsClickable(false);
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int col, int, int newWidth) { sectionResized(col, newWidth); });
 }
 
 void BoardView::setBoardModel(BoardModel* model) {
@@ -78,9 +80,48 @@ QHash<QString, int> BoardView::changedColumnWidths() const {
     QHash<QString, int> changed;
     if (!m_model) return changed;
     const SlotLayout& layout = m_model->layout();
-    for (int col = 0; col < layout.ColumnCount() && col < horizontalHeader()->count(); ++col)
-        if (columnWidth(col) != defaultColumnWidth(col)) changed.insert(layout.ColumnKey(col), columnWidth(col));
+    const QList<int> widths = ownColumnWidths();
+    for (int col = 0; col < widths.size(); ++col)
+        if (widths[col] != defaultColumnWidth(col)) changed.insert(layout.ColumnKey(col), widths[col]);
     return changed;
+}
+
+QList<int> BoardView::ownColumnWidths() const {
+    QList<int> widths;
+    if (!m_model) return widths;
+    for (int col = 0; col < m_model->layout().ColumnCount() && col < horizontalHeader()->count(); ++col)
+        widths << (col == lastColumn() ? lastColumnOwnWidth() : columnWidth(col));
+    return widths;
+}
+
+int BoardView::lastColumn() const { return m_model ? m_model->layout().CommentCol() : -1; }
+
+int BoardView::lastColumnOwnWidth() const {
+    if (m_lastOwnWidth >= 0) return m_lastOwnWidth;
+    return lastColumn() >= 0 ? columnWidth(lastColumn()) : 0;
+}
+
+void BoardView::sectionResized(int col, int newWidth) {
+    if (m_filling) return;
+    if (col == lastColumn()) m_lastOwnWidth = newWidth;
+    fillWithLastColumn();
+}
+
+void BoardView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fillWithLastColumn();
+}
+
+void BoardView::fillWithLastColumn() {
+    const int last = lastColumn();
+    QHeaderView* header = horizontalHeader();
+    if (last < 0 || last >= header->count()) return;
+    const int others = header->length() - header->sectionSize(last);
+    const int width = qMax(lastColumnOwnWidth(), viewport()->width() - others);
+    if (width == header->sectionSize(last)) return;
+    m_filling = true;
+    header->resizeSection(last, width);
+    m_filling = false;
 }
 
 void BoardView::applyColumnWidths(const QHash<QString, int>& widths) {

@@ -8,7 +8,8 @@ class BoardModel;
 struct RibbonLook;
 
 // The board grid: a header row with the slot times, one row per employee or resource, editing on
-// a single click, no selection colour, columns the user may widen.
+// a single click, no selection colour, columns the user may widen; the last column fills the
+// window.
 class BoardView : public QTableView {
     Q_OBJECT
 public:
@@ -32,12 +33,17 @@ public:
     void setRowHeight(int pixels);
     void applyLook(const RibbonLook& look);
 
+    // The widths the user gave the columns: the last column's own width, not the free width of the
+    // window it takes on screen.
+    QList<int> ownColumnWidths() const;
+    int lastColumnOwnWidth() const;
+
 protected:
     // Titles in another language: the columns widen to the new titles.
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 public:
-
     // Makes a cell current and shows it without opening its editor.
     void showCell(const QModelIndex& index);
     // Whether a cell editor is open.
@@ -45,8 +51,14 @@ public:
 
 private:
     int fittingWidth(int builtIn, int col, const QString& sample) const;
+    int lastColumn() const;
+    void sectionResized(int col, int newWidth);
+    // The last column (comments) takes the width the others leave free, never less than its own.
+    void fillWithLastColumn();
 
     BoardModel* m_model = nullptr;
+    int m_lastOwnWidth = -1;
+    bool m_filling = false;
     BoardDelegate* m_delegate;
 };
 

@@ -24,6 +24,7 @@
 #include "datamanager/IntervalEdits.h"
 #include "datamanager/PresenceEdits.h"
 #include "datamanager/RecordOperations.h"
+#include "datamanager/RepairSummary.h"
 #include "datamanager/SqlFiles.h"
 #include "datamanager/ui/BackupRunner.h"
 #include "datamanager/ui/DataGrid.h"
@@ -675,16 +676,7 @@ void TfrmDataManager::btnRepairClick() {
         ShowError(error.message());
         return;
     }
-    QString text = tr("Database repaired.");
-    if (!report.ProblemsFound.isEmpty())
-        text += QStringLiteral("\r\n\r\n") + tr("The check found:") + QStringLiteral("\r\n") +
-                report.ProblemsFound.mid(0, 10).join(QStringLiteral("\r\n"));
-    if (report.Rebuilt)
-        text += QStringLiteral("\r\n\r\n") +
-                tr("The file was rebuilt from what could be read (%1 rows); the damaged file was kept as %2.")
-                    .arg(report.RowsKept)
-                    .arg(QDir::toNativeSeparators(report.DamagedCopy));
-    ShowMessageBox(text, mb::MB_ICONINFORMATION);
+    ShowMessageBox(RepairSummary(report), mb::MB_ICONINFORMATION);
     if (SelectedEntry() >= 0) OpenCurrentEntry();
 }
 

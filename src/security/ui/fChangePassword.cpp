@@ -15,6 +15,7 @@
 #include "settings/Localizer.h"
 #include "util/Errors.h"
 #include "util/Messages.h"
+#include "util/Prompts.h"
 
 TfrmChangePassword::TfrmChangePassword(TConfig& config, TDM& dm, QWidget* owner)
     : QDialog(owner), m_config(config), m_dm(dm) {
@@ -110,7 +111,9 @@ void TfrmChangePassword::OKBtnClick() {
         return;
     }
     if (changed) {
-        ShowMessageBox(tr(LoginMessages::PasswordChanged), mb::MB_ICONWARNING);
+        // The caption stays the one users know; the icon says it is good news.
+        prompts().messageBox(this, tr(LoginMessages::PasswordChanged), QStringLiteral("Warning"),
+                             mb::MB_ICONINFORMATION);
         accept();
     } else {
         ShowMessageBox(tr(LoginMessages::InvalidPassword), mb::MB_ICONWARNING);
