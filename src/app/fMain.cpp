@@ -23,6 +23,7 @@
 #include "util/Conversions.h"
 #include "util/Errors.h"
 #include "util/Files.h"
+#include "util/Help.h"
 #include "util/Messages.h"
 #include "util/Process.h"
 #include "util/Prompts.h"
@@ -32,6 +33,7 @@
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
+    SetHelpTopic(this, HelpTopic::Board);
     TrimMemoryTimer = new QTimer(this);
     TrimMemoryTimer->setObjectName("TrimMemoryTimer");
     TrimMemoryTimer->setInterval(60000);

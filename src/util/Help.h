@@ -8,10 +8,13 @@ class QObject;
 // Help topic numbers of the program's help book. Every window and page that offers help names its
 // topic here, so that the help book can be checked to have a page for each.
 namespace HelpTopic {
+constexpr int Board = 20;
+constexpr int Security = 40;
 constexpr int Options = 60;
 constexpr int OptionsSchedule = 70;
 constexpr int OptionsGeneral = 80;
 constexpr int DataManager = 100;
+constexpr int ImportCsv = 110;
 constexpr int Reporting = 230;
 constexpr int ReportsWindow = 240;
 constexpr int ReportDesigner = 250;
@@ -19,11 +22,12 @@ constexpr int GettingStartedWithCustomReporting = 270;
 constexpr int ChangePassword = 280;
 constexpr int Messages = 290;
 constexpr int CommonQuestions = 300;
+constexpr int About = 310;
 
 // Every number above, in increasing order.
-constexpr int All[] = {Options,        OptionsSchedule, OptionsGeneral, DataManager,
-                       Reporting,      ReportsWindow,   ReportDesigner, GettingStartedWithCustomReporting,
-                       ChangePassword, Messages,        CommonQuestions};
+constexpr int All[] = {Board,          Security,       Options,         OptionsSchedule, OptionsGeneral,
+                       DataManager,    ImportCsv,      Reporting,       ReportsWindow,   ReportDesigner,
+                       GettingStartedWithCustomReporting, ChangePassword, Messages,  CommonQuestions, About};
 }  // namespace HelpTopic
 
 // Shows the program's help. The help window installs the real service at start-up; until then

@@ -13,6 +13,7 @@
 #include "board/SlotLayout.h"
 #include "help/Tips.h"
 #include "help/ui/About.h"
+#include "help/ui/HelpViewer.h"
 #include "help/ui/TipOfTheDay.h"
 #include "settings/Config.h"
 #include "settings/ui/FolderEdit.h"
@@ -124,9 +125,58 @@ TEST_F(OptionsAndHelpCommandsTest, TheHelpMenuHoldsItsCommandsInOrder) {
     setHelpService(std::make_unique<RecordingHelp>(&calls));
     form->findChild<QAction*>("KeywordSearch1")->trigger();
     form->findChild<QAction*>("CommonQuestions1")->trigger();
-    help->trigger();  // F1 in the main window: the first page
+    help->trigger();  // F1 in the main window: the board's page
     setHelpService(nullptr);
-    EXPECT_EQ(calls, (QStringList{"search ''", "topic 300", "topic 0"}));
+    EXPECT_EQ(calls, (QStringList{"search ''", "topic 300", "topic 20"}));
+}
+
+// F1 in the window in front opens that window's page of the help book, and the reports window's
+// Help menu opens its pages. The help book test checks each topic's page by name.
+TEST_F(OptionsAndHelpCommandsTest, F1OpensThePageOfTheWindowInFront) {
+    addEmployee("Ada", true);
+    start();
+    for (const char* command : {"btnDataManager", "btnReports", "btnOptions"}) form->setCommandAvailable(command);
+    QStringList calls;
+    setHelpService(std::make_unique<RecordingHelp>(&calls));
+    HelpKeyFilter filter;
+    qApp->installEventFilter(&filter);
+    const struct {
+        const char* command;  // empty: the main window itself
+        QStringList expected;
+        QStringList reportsMenu;  // the reports window's Help menu items to trigger too
+    } cases[] = {
+        {"", {"topic 20"}, {}},
+        {"btnDataManager", {"topic 100"}, {}},
+        {"btnOptions", {"topic 60"}, {}},
+        {"btnReports",
+         {"topic 240", "topic 230", "topic 270", "topic 270", "topic 250"},
+         {"Reporting1", "GettingStarted1", "CustomReporting1", "ReportDesigner1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        calls.clear();
+        if (!*c.command) {
+            form->activateWindow();
+            QTest::keyClick(form.get(), Qt::Key_F1);
+        } else {
+            QTimer::singleShot(0, [&] {
+                QWidget* window = QApplication::activeModalWidget();
+                if (!window) return ADD_FAILURE() << "no window in front";
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_F1);
+                for (const QString& item : c.reportsMenu) {
+                    auto* action = window->findChild<QAction*>(item);
+                    if (!action) ADD_FAILURE() << "no menu item " << item.toStdString();
+                    else action->trigger();
+                }
+                window->close();
+            });
+            form->action(c.command)->trigger();
+        }
+        EXPECT_EQ(calls, c.expected);
+    }
+    qApp->removeEventFilter(&filter);
+    setHelpService(nullptr);
 }
 
 TEST_F(OptionsAndHelpCommandsTest, AboutOpensOverTheWindow) {

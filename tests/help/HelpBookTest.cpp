@@ -86,6 +86,27 @@ TEST_F(HelpBookTest, EveryTopicTheProgramUsesOpensAPageOfItsOwn) {
     EXPECT_FALSE(book->topicUrl(61).isValid());
 }
 
+// The page F1 opens for each window (the windows' own tests check which topic each one names).
+TEST_F(HelpBookTest, EachWindowsTopicOpensItsPage) {
+    const struct {
+        const char* window;
+        int topic;
+        const char* page;
+    } cases[] = {
+        {"main window", HelpTopic::Board, "board.html"},
+        {"log-in", HelpTopic::Security, "security.html"},
+        {"options", HelpTopic::Options, "options.html"},
+        {"data manager", HelpTopic::DataManager, "data-manager.html"},
+        {"import wizard", HelpTopic::ImportCsv, "import.html"},
+        {"reports window", HelpTopic::ReportsWindow, "reports-window.html"},
+        {"report designer", HelpTopic::ReportDesigner, "report-designer.html"},
+        {"change password", HelpTopic::ChangePassword, "change-password.html"},
+        {"messages", HelpTopic::Messages, "messages.html"},
+        {"about", HelpTopic::About, "updates.html"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(book->topicUrl(c.topic).fileName(), c.page) << c.window;
+}
+
 TEST_F(HelpBookTest, EveryLinkInsideTheBookLeadsToAPageOfIt) {
     static const QRegularExpression href(QStringLiteral("href=\"([^\"#:]+)"));
     const QList<QUrl> files =

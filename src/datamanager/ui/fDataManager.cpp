@@ -35,6 +35,7 @@
 #include "platform/Services.h"
 #include "settings/Config.h"
 #include "util/Files.h"
+#include "util/Help.h"
 #include "util/Launch.h"
 #include "util/Messages.h"
 #include "util/TextFiles.h"
@@ -58,6 +59,7 @@ struct BusyPointer {
 TfrmDataManager::TfrmDataManager(TConfig& Config, TDM& DM, QWidget* Parent)
     : QDialog(Parent), m_config(Config), m_dm(DM), m_dataSet(new QueryTableModel(DM.Store(), this)) {
     setObjectName(QStringLiteral("frmDataManager"));
+    SetHelpTopic(this, HelpTopic::DataManager);
     setWindowTitle(tr("Data Manager"));
     m_dataSet->SetCheckBoxColumnNames(CheckBoxColumnNames());
     m_dataSet->SetConflictHandler([](int, const RowChangedError& Error) {

@@ -30,6 +30,7 @@
 #include "datamanager/ImportDetection.h"
 #include "settings/Config.h"
 #include "util/CsvFields.h"
+#include "util/Help.h"
 #include "util/Messages.h"
 #include "util/TextFiles.h"
 #include "widgets/DataStringGrid.h"
@@ -59,6 +60,7 @@ QCheckBox* Check(const char* name, const QString& caption, QWidget* parent) {
 TfrmImportCSVADO::TfrmImportCSVADO(TConfig& Config, TDM& DM, QWidget* Parent)
     : QDialog(Parent), m_config(Config), m_dm(DM), m_target(new QueryTableModel(DM.Store(), this)) {
     setObjectName(QStringLiteral("frmImportCSVADO"));
+    SetHelpTopic(this, HelpTopic::ImportCsv);
     setWindowTitle(tr("Import Text Wizard"));
     resize(564, 361);
     pcWizard = new QStackedWidget(this);

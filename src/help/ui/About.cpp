@@ -6,6 +6,7 @@
 
 #include "help/AboutTexts.h"
 #include "updates/Maker.h"
+#include "util/Help.h"
 #include "util/Launch.h"
 #include "widgets/Icons.h"
 
@@ -19,6 +20,7 @@ QLabel* label(const QString& name, const QString& text, QWidget* parent) {
 
 TAboutBox::TAboutBox(const QFont& font, QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("AboutBox"));
+    SetHelpTopic(this, HelpTopic::About);
     setWindowTitle(QStringLiteral("About Quorvane Presenzo"));
     setFont(font);
 

@@ -1,5 +1,6 @@
 #include "help/ui/HelpWindow.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHelpContentItem>
 #include <QHelpContentModel>
@@ -201,7 +202,15 @@ void HelpWindow::showSearch(const QString& query) {
     bringToFront();
 }
 
+// Over a modal window (the reports window, the data manager) the help window would be shown but
+// take no input: it is then modal itself, until it is closed.
 void HelpWindow::bringToFront() {
+    const QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != wanted) {
+        hide();
+        setWindowModality(wanted);
+    }
     if (isMinimized()) showNormal();
     show();
     raise();

@@ -34,6 +34,7 @@
 #include "reports/ui/fExpressionEditor.h"
 #include "reports/ui/fVariables.h"
 #include "util/Errors.h"
+#include "util/Help.h"
 #include "util/Messages.h"
 #include "util/Prompts.h"
 #include "widgets/Icons.h"
@@ -55,6 +56,7 @@ QString templateFilter() { return QObject::tr("Report templates (*.fr3)"); }
 TfrmDesigner::TfrmDesigner(TReportBinding& binding, const QString& reportsPath, QWidget* owner)
     : QDialog(owner), m_binding(binding), m_reportsPath(reportsPath) {
     setObjectName("frmDesigner");
+    SetHelpTopic(this, HelpTopic::ReportDesigner);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     m_frame = new QMainWindow(this);
     m_frame->setWindowFlags(Qt::Widget);

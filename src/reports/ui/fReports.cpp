@@ -28,6 +28,7 @@
 #include "reports/ui/fFieldsDialog.h"
 #include "security/CommandRules.h"
 #include "settings/Config.h"
+#include "util/Help.h"
 #include "util/Messages.h"
 #include "widgets/Icons.h"
 #include "widgets/RibbonGroup.h"
@@ -63,6 +64,7 @@ TfrmReports::TfrmReports(TConfig& config, TDM& dm, QWidget* owner)
       m_binding(std::make_unique<TReportBinding>(dm)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName("frmReports");
+    SetHelpTopic(this, HelpTopic);
     setWindowTitle(tr("Event Reporting"));
     if (!m_config.Font.family().isEmpty()) setFont(m_config.Font);
 

@@ -14,12 +14,14 @@
 #include "settings/Config.h"
 #include "settings/Localizer.h"
 #include "util/Errors.h"
+#include "util/Help.h"
 #include "util/Messages.h"
 #include "util/Prompts.h"
 
 TfrmChangePassword::TfrmChangePassword(TConfig& config, TDM& dm, QWidget* owner)
     : QDialog(owner), m_config(config), m_dm(dm) {
     setObjectName("frmChangePassword");
+    SetHelpTopic(this, HelpTopic);
     setWindowTitle(tr("Change Password"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 

@@ -16,6 +16,7 @@
 #include "security/SecurityState.h"
 #include "settings/Config.h"
 #include "util/Errors.h"
+#include "util/Help.h"
 #include "util/Messages.h"
 
 namespace {
@@ -28,6 +29,7 @@ W* named(W* widget, const char* name) {
 
 TfrmLogin::TfrmLogin(TConfig& config, TDM& dm, QWidget* owner) : QDialog(owner), m_config(config), m_dm(dm) {
     setObjectName("frmLogin");
+    SetHelpTopic(this, HelpTopic::Security);
     setWindowTitle(tr("Login Dialog"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
