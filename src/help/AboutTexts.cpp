@@ -5,10 +5,6 @@
 
 #include "updates/Maker.h"
 
-QString VersionLabelText() {
-    return TranslateText(QStringLiteral("Version %1")).arg(QLocale().toString(ProgramVersion, 'f', 2));
-}
+QString VersionLabelText() { return TranslateText(QStringLiteral("Version %1")).arg(ProgramVersionText); }
 
-QString BuildLabelText() {
-    return TranslateText(QStringLiteral("Build %1")).arg(QLocale().toString(ProgramVersion, 'f', 3));
-}
+QString BuildLabelText() { return TranslateText(QStringLiteral("Build %1")).arg(ProgramVersionText); }

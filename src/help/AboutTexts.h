@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// The About box's labels, written in the default locale's format: "Version 4.00", "Build 4.000".
+// The About box's labels, with the build's version number as the package has it: "Version 4.0.0".
 QString VersionLabelText();
 QString BuildLabelText();

@@ -5,7 +5,7 @@ const QStringList& TipTexts() {
         QStringLiteral("True"),
         QStringLiteral("Use the Data Manager to add employee names to the program."),
         QStringLiteral("The Data Manager screen allows viewing and editing of all Presenzo data. "),
-        QStringLiteral("To open the Data Manager select View | Data Manager from the main menu."),
+        QStringLiteral("To open the Data Manager select Tools | Data Manager from the main menu."),
         QStringLiteral("The Presenzo screen is for employees to update their attendance status, whether they are in or "
                        "out of the building."),
         QStringLiteral(

@@ -20,6 +20,7 @@
 #include "help/ui/About.h"
 #include "help/ui/HelpCommands.h"
 #include "help/ui/TipOfTheDay.h"
+#include "updates/Version.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
 #include "updates/Maker.h"
@@ -177,15 +178,16 @@ TEST_F(HelpCommandsTest, TheMenuShowsTipsEvenWhenSwitchedOffAndSavesTheUserChoic
     EXPECT_EQ(userSetting("StartingTip"), "11");
 }
 
-TEST_F(HelpCommandsTest, TheAboutBoxWritesVersionAndBuildInTheLocalesFormat) {
+// One version number, the one the build gives the package, whatever the locale.
+TEST_F(HelpCommandsTest, TheAboutBoxShowsTheBuildsVersion) {
     ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
     config.Font = QFont("DejaVu Serif", 11);
     TAboutBox box(config.Font, nullptr);
     EXPECT_EQ(box.windowTitle(), "About Quorvane Presenzo");
     EXPECT_EQ(box.lblCompany->text(), "Quorvane®");
     EXPECT_EQ(box.ProductName->text(), "Presenzo");
-    EXPECT_EQ(box.Version->text(), "Version 4,00");
-    EXPECT_EQ(box.lblBuild->text(), "Build 4,000");
+    EXPECT_EQ(box.Version->text(), "Version " PRESENZO_VERSION);
+    EXPECT_EQ(box.lblBuild->text(), "Build " PRESENZO_VERSION);
     EXPECT_EQ(box.OKButton->text(), "OK");
     EXPECT_EQ(box.font().family(), "DejaVu Serif");
     EXPECT_TRUE(box.lblWebAddress->text().contains(MakerWebCaption));
@@ -194,8 +196,8 @@ TEST_F(HelpCommandsTest, TheAboutBoxWritesVersionAndBuildInTheLocalesFormat) {
     EXPECT_EQ(scripted->messageCount(), 0);  // opened without asking
 
     ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(VersionLabelText(), "Version 4.00");
-    EXPECT_EQ(BuildLabelText(), "Build 4.000");
+    EXPECT_EQ(VersionLabelText(), "Version 4.0.0");
+    EXPECT_EQ(BuildLabelText(), "Build 4.0.0");
 }
 
 TEST_F(HelpCommandsTest, FeedbackArrivesAsTyped) {
