@@ -309,16 +309,27 @@ void Paginator::runData(DataNode& node) {
     const bool keepFooter = band.keepFooter && node.footer;
     std::vector<QString> groupValues(node.groupHeaders.size());
     size_t open = 0;
+    // The first group (of those open) whose value the current row changes; the number of groups
+    // when it changes none.
+    const auto firstChangedGroup = [&] {
+        for (size_t g = 0; g < node.groupHeaders.size(); ++g)
+            if (g >= open || groupValue(*node.groupHeaders[g]) != groupValues[g]) return g;
+        return node.groupHeaders.size();
+    };
+    // Group headers stay with the group's first row and group footers with its last: a heading
+    // never ends a page alone and a total never starts one.
+    const bool keepsGroupFooters = std::any_of(node.groupFooters.begin(), node.groupFooters.end(),
+                                               [](const Band* f) { return f != nullptr; });
+    bool footersKept = false;
     while (!atEnd()) {
-        size_t changed = node.groupHeaders.size();
-        for (size_t g = 0; g < node.groupHeaders.size(); ++g) {
-            if (g >= open || groupValue(*node.groupHeaders[g]) != groupValues[g]) {
-                changed = g;
-                break;
-            }
-        }
+        const size_t changed = firstChangedGroup();
+        bool headersKept = false;
         if (changed < node.groupHeaders.size()) {
             closeGroups(node, changed, open, src, last);
+            if (footersKept) endKeep();
+            footersKept = false;
+            beginKeep();
+            headersKept = true;
             openGroups(node, changed, groupValues);
             open = node.groupHeaders.size();
         }
@@ -327,18 +338,28 @@ void Paginator::runData(DataNode& node) {
         accumulate(band, out);
         if (keepFooter) beginKeep();
         if (band.keepTogether) beginKeep();
+        if (keepsGroupFooters) beginKeep();
         BandOutput rendered = render(band);
         rendered.pageTotals = std::move(out.pageTotals);
         place(std::move(rendered));
         placeChildren(band);
+        if (headersKept) endKeep();
         for (DataNode* child : node.children) runData(*child);
         if (band.keepTogether) endKeep();
         tick(isRoot);
         if (holdsRows) holdRow(src, heldFields, last);
         advance();
+        if (keepsGroupFooters) {
+            // The row stays kept when footers follow it: at the end, or when a group closes.
+            if (!atEnd() && firstChangedGroup() >= open)
+                endKeep();
+            else
+                footersKept = true;
+        }
         if (keepFooter && !atEnd()) endKeep();
     }
     closeGroups(node, 0, open, src, last);
+    if (footersKept) endKeep();
     if (node.header && node.header->reprintOnNewPage) std::erase(m_reprint, node.header);
     if (node.footer) renderFooter(*node.footer, holdsRows ? src : nullptr, last);
     if (keepFooter) endKeep();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "ReportFixtures.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
@@ -242,6 +244,51 @@ TEST(Pagination, KeepTogetherMovesAWholeGroupToTheNextPage) {
         EXPECT_EQ(pagesWithGroup, 1) << "group " << g;
     }
     EXPECT_EQ(fixtures::allTexts(r).count("Group 1"), 1);
+}
+
+// Groups of many sizes, rows of several heights, with and without a reprinted heading: whatever
+// falls at a page's end, a group heading never ends a page and a group total never starts one.
+TEST(Pagination, GroupHeadersStayWithTheirFirstRowAndFootersWithTheirLast) {
+    const int sizes[] = {3, 1, 7, 2, 5, 1, 1, 4, 9, 2, 6, 3, 1, 8, 2, 2, 5, 1, 3, 7};
+    for (const bool reprint : {false, true})
+        for (int rowHeight = 14; rowHeight <= 26; rowHeight += 3) {
+            SCOPED_TRACE(QString("row height %1, reprint %2").arg(rowHeight).arg(reprint).toStdString());
+            TableDataSource data({"g", "n"});
+            QStringList rows;
+            for (int round = 0; round < 3; ++round)
+                for (int g = 0; g < int(std::size(sizes)); ++g)
+                    for (int n = 1; n <= sizes[g]; ++n) {
+                        data.addRow({round * 100 + g, n});
+                        rows << QString("%1/%2").arg(round * 100 + g).arg(n);
+                    }
+            const QString bands =
+                band("TfrxPageHeader", "PageHeader1", 10, 30, memo("Head", 0, 0, 400, 20, "Staff list")) +
+                band("TfrxGroupHeader", "GroupHeader1", 50, 24, memo("G", 0, 0, 300, 20, "Group [d.\"g\"]"),
+                     QString("Condition=\"&lt;d.&quot;g&quot;&gt;\"") +
+                         (reprint ? " ReprintOnNewPage=\"True\"" : "")) +
+                band("TfrxMasterData", "MasterData1", 100, rowHeight,
+                     memo("N", 0, 0, 300, rowHeight, "[d.\"g\"]/[d.\"n\"]"), "DataSetName=\"d\"") +
+                band("TfrxGroupFooter", "GroupFooter1", 150, 22, memo("T", 0, 0, 300, 20, "[COUNT(MasterData1)] rows")) +
+                band("TfrxPageFooter", "PageFooter1", 300, 30, memo("Foot", 0, 0, 400, 20, "Page [Page#]"));
+            Report report;
+            report.loadFromXml(fixtures::report(bands));
+            report.setDataSource("d", &data);
+            ASSERT_TRUE(report.prepare());
+            const PreparedReport& r = report.prepared();
+            ASSERT_GE(r.pages.size(), 3u);
+            EXPECT_EQ(dataRows(r), rows);
+            for (size_t i = 0; i < r.pages.size(); ++i) {
+                QStringList body;
+                for (const auto& b : r.pages[i].bands)
+                    if (b.bandName != "PageHeader1" && b.bandName != "PageFooter1") body << b.bandName;
+                ASSERT_FALSE(body.isEmpty()) << "page " << i;
+                EXPECT_NE(body.last(), "GroupHeader1") << "page " << i << " ends with a heading";
+                const qsizetype first = body.indexOf(QRegularExpression("^(?!GroupHeader1$).*"));
+                ASSERT_GE(first, 0);
+                EXPECT_NE(body[first], "GroupFooter1") << "page " << i << " starts with a total";
+            }
+            expectNothingOverlapsTheFooter(r);
+        }
 }
 
 TEST(Pagination, ReprintedHeaderAppearsOnEachPageOfItsData) {

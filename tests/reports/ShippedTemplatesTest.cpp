@@ -108,6 +108,20 @@ TEST_F(ShippedTemplatesTest, TimeAuditTotalsTheChosenEmployeesByDay) {
     expectNoMessages();
 }
 
+// Someone still in today has no day total yet: the day says "still in", with the hours of the day's
+// closed intervals when there are any.
+TEST_F(ShippedTemplatesTest, TimeAuditSaysStillInForADayWithAnOpenInterval) {
+    int open = 0;
+    for (const Interval& i : of(employeeId("Alice Moretti"), kToday, kToday) + of(employeeId("Ben Okafor"), kToday, kToday) +
+                                 of(employeeId("Chloe Dubois"), kToday, kToday))
+        if (!i.out.isValid()) ++open;
+    ASSERT_GT(open, 0) << "the demo data has someone in now";
+    const QString text = words(run("Time Audit.fr3", kToday, kToday));
+    EXPECT_TRUE(text.contains("still in")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Day total " + FormatDecimal(0))) << text.toStdString();
+    expectNoMessages();
+}
+
 TEST_F(ShippedTemplatesTest, TimeAuditCountsTheHoursThatPassedWhenTheClocksChange) {
     const ScopedTimeZone zone("Europe/Berlin");
     TQuery& q = dm->qry1;
