@@ -111,14 +111,18 @@ TEST_F(ShippedTemplatesTest, TimeAuditTotalsTheChosenEmployeesByDay) {
 // Someone still in today has no day total yet: the day says "still in", with the hours of the day's
 // closed intervals when there are any.
 TEST_F(ShippedTemplatesTest, TimeAuditSaysStillInForADayWithAnOpenInterval) {
-    int open = 0;
-    for (const Interval& i : of(employeeId("Alice Moretti"), kToday, kToday) + of(employeeId("Ben Okafor"), kToday, kToday) +
-                                 of(employeeId("Chloe Dubois"), kToday, kToday))
-        if (!i.out.isValid()) ++open;
-    ASSERT_GT(open, 0) << "the demo data has someone in now";
     const QString text = words(run("Time Audit.fr3", kToday, kToday));
-    EXPECT_TRUE(text.contains("still in")) << text.toStdString();
+    int stillIn = 0;
+    for (const char* name : {"Alice Moretti", "Ben Okafor", "Chloe Dubois"}) {
+        const QList<Interval> today = of(employeeId(name), kToday, kToday);
+        if (today.isEmpty() || today.last().out.isValid()) continue;
+        ++stillIn;
+        const double closed = hours(today);
+        if (closed > 0) EXPECT_TRUE(text.contains("Day total " + FormatDecimal(closed) + ", still in")) << name;
+    }
+    ASSERT_GT(stillIn, 0) << "the demo data has someone in now";
     EXPECT_FALSE(text.contains("Day total " + FormatDecimal(0))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("still in (?!–)"))) << text.toStdString();
     expectNoMessages();
 }
 
