@@ -1,11 +1,13 @@
 #include "board/BoardPrintout.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <cmath>
 
 #include "board/BoardModel.h"
+#include "util/ReadableDates.h"
 #include "reportengine/ReportTemplate.h"
 
 using reportengine::Primitive;
@@ -19,6 +21,7 @@ constexpr int MinRowHeight = 20;
 constexpr int PinSize = 18;
 constexpr int EmptyBoxSize = 14;
 constexpr int DefaultColumnWidth = 32;
+constexpr double TitleHeight = 52;
 const QColor BoxColour(0x9a, 0xa8, 0xba);
 
 QFont printFont(const QString& family, double scale) {
@@ -49,6 +52,7 @@ Geometry layOut(const BoardModel& board, const BoardPrintGrid& grid, double room
         total += widths.last();
     }
     g.scale = total > roomWidth && total > 0 ? roomWidth / total : 1.0;
+    if (!widths.isEmpty() && total < roomWidth) widths.last() += int(std::floor(roomWidth - total));
     double left = 0;
     for (int width : widths) {
         g.columnLeft << left;
@@ -123,15 +127,16 @@ public:
           m_headerFont(printFont(QStringLiteral("MS Sans Serif"), geometry.scale)),
           m_pin(pin) {}
 
-    reportengine::PreparedReport build() {
+    reportengine::PreparedReport build(const BoardPrintGrid& grid) {
         reportengine::PreparedReport report;
         report.title = QStringLiteral("Presenzo");
-        const double room = m_paper.size.height() - m_paper.margins.top() - m_paper.margins.bottom();
+        const double room = m_paper.size.height() - m_paper.margins.top() - m_paper.margins.bottom() - TitleHeight;
         int r = 0;
         do {
             reportengine::PreparedPage page;
             page.size = m_paper.size;
-            double y = m_paper.margins.top();
+            addTitle(page, grid);
+            double y = m_paper.margins.top() + TitleHeight;
             if (report.pages.empty()) {
                 addHeader(page, y);
                 y += m_g.headerHeight;
@@ -146,6 +151,7 @@ public:
             addFrame(page, y);
             report.pages.push_back(std::move(page));
         } while (r < m_board.rowCount());
+        addPageNumbers(report);
         return report;
     }
 
@@ -187,10 +193,40 @@ private:
         page.bands.push_back(band);
     }
 
+    // Title and page number on the first line, the data folder and the printing time below.
+    void addTitle(reportengine::PreparedPage& page, const BoardPrintGrid& grid) {
+        const double left = m_paper.margins.left();
+        const double top = m_paper.margins.top();
+        const double width = m_paper.size.width() - left - m_paper.margins.right();
+        QFont title = printFont(QStringLiteral("Arial"), 1.0);
+        title.setPixelSize(18);
+        title.setBold(true);
+        const QFont small = printFont(QStringLiteral("Arial"), 1.0);
+        page.primitives.push_back(textCell(QRectF(left - 3, top, width, 24), BoardPrintoutTitle(), title, Qt::AlignLeft, 1.0));
+        QString detail = grid.folderName;
+        if (grid.printed.isValid())
+            detail += (detail.isEmpty() ? QString() : QStringLiteral(" · ")) +
+                      QCoreApplication::translate("BoardPrintout", "printed %1").arg(ReadableDateTime(grid.printed));
+        page.primitives.push_back(textCell(QRectF(left - 3, top + 24, width, 18), detail, small, Qt::AlignLeft, 1.0));
+    }
+
+    void addPageNumbers(reportengine::PreparedReport& report) {
+        const double left = m_paper.margins.left();
+        const double width = m_paper.size.width() - left - m_paper.margins.right();
+        const QFont small = printFont(QStringLiteral("Arial"), 1.0);
+        const int count = int(report.pages.size());
+        for (int i = 0; i < count; ++i)
+            report.pages[size_t(i)].primitives.push_back(
+                textCell(QRectF(left + 3, m_paper.margins.top(), width, 24),
+                         QCoreApplication::translate("BoardPrintout", "Page %1 of %2").arg(i + 1).arg(count), small,
+                         Qt::AlignRight, 1.0));
+    }
+
     void addFrame(reportengine::PreparedPage& page, double bottom) {
         Primitive frame;
         frame.kind = Primitive::Kind::Rect;
-        frame.rect = QRectF(m_paper.margins.left(), m_paper.margins.top(), m_g.width, bottom - m_paper.margins.top());
+        const double top = m_paper.margins.top() + TitleHeight;
+        frame.rect = QRectF(m_paper.margins.left(), top, m_g.width, bottom - top);
         frame.strokeWidth = qMax(0.5, m_g.scale);
         page.primitives.push_back(std::move(frame));
     }
@@ -216,5 +252,7 @@ reportengine::PreparedReport BoardPrintout(const BoardModel& board, const BoardP
                                            const BoardPaper& paper) {
     const double roomWidth = paper.size.width() - paper.margins.left() - paper.margins.right();
     const Geometry geometry = layOut(board, grid, roomWidth);
-    return PageBuilder(board, geometry, paper, grid.pin).build();
+    return PageBuilder(board, geometry, paper, grid.pin).build(grid);
 }
+
+QString BoardPrintoutTitle() { return QCoreApplication::translate("BoardPrintout", "Presenzo — who is in"); }

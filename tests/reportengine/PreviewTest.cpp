@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+
+#include <QTimer>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -104,6 +108,21 @@ TEST(ReportPreview, NavigatesPages) {
     QTest::keyClicks(spin, "2");
     QTest::keyClick(spin, Qt::Key_Enter);
     EXPECT_EQ(preview.currentPage(), 2);
+}
+
+TEST(ReportPreview, EscCloses) {
+    ReportPreview preview(threePages());
+    bool closed = false, closedByEsc = false;
+    QObject::connect(&preview, &ReportPreview::closed, [&] { closed = true; });
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(preview.findChild<QScrollArea*>("scrPages")->viewport(), Qt::Key_Escape);
+        closedByEsc = closed;
+        if (!closed) preview.close();  // the test ends either way
+    });
+    preview.showModal();
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_NE(preview.findChild<QAction*>("actPrint"), nullptr);
 }
 
 TEST(ReportPreview, ZoomModesScaleThePage) {

@@ -390,6 +390,8 @@ BoardPrintGrid BoardPage::printGrid() const {
     for (int col = 0; col < board->columnCount(); ++col) grid.columnWidths << grdBoard->columnWidth(col);
     grid.rowHeight = grdBoard->verticalHeader()->defaultSectionSize();
     grid.pin = BoardPinPicture();
+    grid.folderName = QDir(m_config.DataPath).dirName();
+    grid.printed = platform::Now();
     return grid;
 }
 

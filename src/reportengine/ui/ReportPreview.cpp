@@ -48,6 +48,11 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget* parent)
     m_scroll->viewport()->installEventFilter(this);
     setCentralWidget(m_scroll);
     buildToolBar();
+    auto* actClose = new QAction(tr("Close"), this);
+    actClose->setObjectName(QStringLiteral("actClose"));
+    actClose->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(actClose, &QAction::triggered, this, &QWidget::close);
+    addAction(actClose);
     resize(900, 1000);
     showPage();
 }
