@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "board/BoardModel.h"
-#include "util/ReadableDates.h"
 #include "reportengine/ReportTemplate.h"
+#include "util/ReadableDates.h"
 
 using reportengine::Primitive;
 
@@ -135,7 +135,6 @@ public:
         do {
             reportengine::PreparedPage page;
             page.size = m_paper.size;
-            addTitle(page, grid);
             double y = m_paper.margins.top() + TitleHeight;
             if (report.pages.empty()) {
                 addHeader(page, y);
@@ -149,6 +148,7 @@ public:
                 y += m_g.rowHeight;
             }
             addFrame(page, y);
+            addTitle(page, grid);
             report.pages.push_back(std::move(page));
         } while (r < m_board.rowCount());
         addPageNumbers(report);
@@ -202,12 +202,13 @@ private:
         title.setPixelSize(18);
         title.setBold(true);
         const QFont small = printFont(QStringLiteral("Arial"), 1.0);
-        page.primitives.push_back(textCell(QRectF(left - 3, top, width, 24), BoardPrintoutTitle(), title, Qt::AlignLeft, 1.0));
+        page.primitives.push_back(
+            textCell(QRectF(left, top, width, 24), BoardPrintoutTitle(), title, Qt::AlignLeft, 1.0));
         QString detail = grid.folderName;
         if (grid.printed.isValid())
             detail += (detail.isEmpty() ? QString() : QStringLiteral(" · ")) +
                       QCoreApplication::translate("BoardPrintout", "printed %1").arg(ReadableDateTime(grid.printed));
-        page.primitives.push_back(textCell(QRectF(left - 3, top + 24, width, 18), detail, small, Qt::AlignLeft, 1.0));
+        page.primitives.push_back(textCell(QRectF(left, top + 24, width, 18), detail, small, Qt::AlignLeft, 1.0));
     }
 
     void addPageNumbers(reportengine::PreparedReport& report) {
@@ -217,7 +218,7 @@ private:
         const int count = int(report.pages.size());
         for (int i = 0; i < count; ++i)
             report.pages[size_t(i)].primitives.push_back(
-                textCell(QRectF(left + 3, m_paper.margins.top(), width, 24),
+                textCell(QRectF(left, m_paper.margins.top(), width, 24),
                          QCoreApplication::translate("BoardPrintout", "Page %1 of %2").arg(i + 1).arg(count), small,
                          Qt::AlignRight, 1.0));
     }

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 QString FourDigitYears(QString format) {
     if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;

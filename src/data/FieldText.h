@@ -10,8 +10,8 @@
 #include "data/ColumnKinds.h"
 
 // A stored value as the user reads and types it, by its column's kind: dates in the program's
-// short date format, times in the locale's clock (seconds only where the value has them), date-times as both, booleans as
-// True or False, numbers with the locale's decimal separator. NULL is the empty text.
+// short date format, times in the locale's clock (seconds only where the value has them), date-times as both, booleans
+// as True or False, numbers with the locale's decimal separator. NULL is the empty text.
 QString FieldText(const QVariant& Stored, ColumnKind Kind);
 
 // The value to store for a text the user typed into a column of Kind; the empty text stores NULL

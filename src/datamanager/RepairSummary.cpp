@@ -21,8 +21,9 @@ QString RepairSummary(const RepairReport& Report) {
     text += paragraph + tr("The check found:") + QStringLiteral("\r\n") +
             Report.ProblemsFound.mid(0, 10).join(QStringLiteral("\r\n"));
     if (Report.Rebuilt)
-        text += paragraph + tr("The file was rebuilt from what could be read (%1 rows); the damaged file was kept as %2.")
-                                .arg(Report.RowsKept)
-                                .arg(QDir::toNativeSeparators(Report.DamagedCopy));
+        text +=
+            paragraph + tr("The file was rebuilt from what could be read (%1 rows); the damaged file was kept as %2.")
+                            .arg(Report.RowsKept)
+                            .arg(QDir::toNativeSeparators(Report.DamagedCopy));
     return text + paragraph + tr("The file went from %1 to %2.").arg(size(Report.BytesBefore), size(Report.BytesAfter));
 }

@@ -318,8 +318,8 @@ void Paginator::runData(DataNode& node) {
     };
     // Group headers stay with the group's first row and group footers with its last: a heading
     // never ends a page alone and a total never starts one.
-    const bool keepsGroupFooters = std::any_of(node.groupFooters.begin(), node.groupFooters.end(),
-                                               [](const Band* f) { return f != nullptr; });
+    const bool keepsGroupFooters =
+        std::any_of(node.groupFooters.begin(), node.groupFooters.end(), [](const Band* f) { return f != nullptr; });
     bool footersKept = false;
     while (!atEnd()) {
         const size_t changed = firstChangedGroup();

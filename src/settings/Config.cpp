@@ -332,8 +332,8 @@ bool TConfig::ReloadSecuritySetting() {
 QString TConfig::SharedFileStamp() const {
     const QFileInfo file(DataPath + SettingsFileName);
     if (!file.exists()) return {};
-    return QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') +
-           QString::number(file.size()) + QLatin1Char('/') + QString::number(file.metadataChangeTime().toMSecsSinceEpoch());
+    return QString::number(file.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') + QString::number(file.size()) +
+           QLatin1Char('/') + QString::number(file.metadataChangeTime().toMSecsSinceEpoch());
 }
 
 bool TConfig::SaveOptions() {

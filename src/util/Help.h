@@ -25,9 +25,21 @@ constexpr int CommonQuestions = 300;
 constexpr int About = 310;
 
 // Every number above, in increasing order.
-constexpr int All[] = {Board,          Security,       Options,         OptionsSchedule, OptionsGeneral,
-                       DataManager,    ImportCsv,      Reporting,       ReportsWindow,   ReportDesigner,
-                       GettingStartedWithCustomReporting, ChangePassword, Messages,  CommonQuestions, About};
+constexpr int All[] = {Board,
+                       Security,
+                       Options,
+                       OptionsSchedule,
+                       OptionsGeneral,
+                       DataManager,
+                       ImportCsv,
+                       Reporting,
+                       ReportsWindow,
+                       ReportDesigner,
+                       GettingStartedWithCustomReporting,
+                       ChangePassword,
+                       Messages,
+                       CommonQuestions,
+                       About};
 }  // namespace HelpTopic
 
 // Shows the program's help. The help window installs the real service at start-up; until then

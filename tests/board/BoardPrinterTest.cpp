@@ -69,8 +69,13 @@ QImage rendered(const reportengine::PreparedPage& page) {
 TEST(BoardPrinterTest, TheHeaderStandsOnceAndEveryRowOnExactlyOnePage) {
     BoardSample sample;
     sample.model.setRows(BoardSample::many(70));
-    const reportengine::PreparedReport printout =
-        BoardPrintout(sample.model, gridFor(sample.model), PaperOf(A4Landscape));
+    BoardPrintGrid grid = gridFor(sample.model);
+    grid.folderName = "Office";
+    grid.printed = QDateTime(QDate(2026, 12, 13), QTime(14, 5, 31));
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    const reportengine::PreparedReport printout = BoardPrintout(sample.model, grid, PaperOf(A4Landscape));
+    QLocale::setDefault(saved);
     ASSERT_GE(printout.pages.size(), 3u);
 
     QStringList names;
@@ -94,7 +99,13 @@ TEST(BoardPrinterTest, TheHeaderStandsOnceAndEveryRowOnExactlyOnePage) {
         const auto frame = std::find_if(page.primitives.begin(), page.primitives.end(),
                                         [](const Primitive& p) { return p.kind == Primitive::Kind::Rect; });
         EXPECT_NEAR(frame->rect.left(), 10 * 96 / 25.4, 0.01);
-        EXPECT_NEAR(frame->rect.top(), 10 * 96 / 25.4, 0.01);
+        EXPECT_GT(frame->rect.top(), 10 * 96 / 25.4 + 40) << "below the page's heading";
+        EXPECT_NEAR(frame->rect.right(), page.size.width() - 10 * 96 / 25.4, 1.0) << "the page's width filled";
+        for (const Primitive& p : page.primitives) EXPECT_LE(p.rect.right(), frame->rect.right() + 0.01);
+        // Every page is headed: the title, the data folder and when, page N of M.
+        EXPECT_TRUE(texts.contains("Presenzo — who is in"));
+        EXPECT_TRUE(texts.contains("Office · printed 2026-12-13 14:05"));
+        EXPECT_TRUE(texts.contains(QString("Page %1 of %2").arg(i + 1).arg(printout.pages.size())));
         EXPECT_LE(frame->rect.bottom(), page.size.height() - 10 * 96 / 25.4 + 0.01);
     }
     QStringList expected;
@@ -118,6 +129,7 @@ TEST(BoardPrinterTest, DataCellsAreArialAndHeaderCellsMsSansSerifAtThirteenPixel
     for (int i = 0; i < int(primitives.size()); ++i) {
         const Primitive& p = primitives[size_t(i)];
         if (p.kind != Primitive::Kind::Text) continue;
+        if (p.rect.top() < primitives[0].rect.top()) continue;  // the page's heading, above the table
         SCOPED_TRACE(p.text.toStdString());
         const bool header = i < columns;
         EXPECT_EQ(p.font.pixelSize(), 13);

@@ -166,8 +166,10 @@ TEST_F(OptionsAndHelpCommandsTest, F1OpensThePageOfTheWindowInFront) {
                 QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_F1);
                 for (const QString& item : c.reportsMenu) {
                     auto* action = window->findChild<QAction*>(item);
-                    if (!action) ADD_FAILURE() << "no menu item " << item.toStdString();
-                    else action->trigger();
+                    if (!action)
+                        ADD_FAILURE() << "no menu item " << item.toStdString();
+                    else
+                        action->trigger();
                 }
                 window->close();
             });

@@ -20,10 +20,10 @@
 #include "help/ui/About.h"
 #include "help/ui/HelpCommands.h"
 #include "help/ui/TipOfTheDay.h"
-#include "updates/Version.h"
 #include "settings/Config.h"
 #include "settings/IniFile.h"
 #include "updates/Maker.h"
+#include "updates/Version.h"
 #include "util/Help.h"
 
 namespace {

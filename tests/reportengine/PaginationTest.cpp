@@ -264,11 +264,11 @@ TEST(Pagination, GroupHeadersStayWithTheirFirstRowAndFootersWithTheirLast) {
             const QString bands =
                 band("TfrxPageHeader", "PageHeader1", 10, 30, memo("Head", 0, 0, 400, 20, "Staff list")) +
                 band("TfrxGroupHeader", "GroupHeader1", 50, 24, memo("G", 0, 0, 300, 20, "Group [d.\"g\"]"),
-                     QString("Condition=\"&lt;d.&quot;g&quot;&gt;\"") +
-                         (reprint ? " ReprintOnNewPage=\"True\"" : "")) +
+                     QString("Condition=\"&lt;d.&quot;g&quot;&gt;\"") + (reprint ? " ReprintOnNewPage=\"True\"" : "")) +
                 band("TfrxMasterData", "MasterData1", 100, rowHeight,
                      memo("N", 0, 0, 300, rowHeight, "[d.\"g\"]/[d.\"n\"]"), "DataSetName=\"d\"") +
-                band("TfrxGroupFooter", "GroupFooter1", 150, 22, memo("T", 0, 0, 300, 20, "[COUNT(MasterData1)] rows")) +
+                band("TfrxGroupFooter", "GroupFooter1", 150, 22,
+                     memo("T", 0, 0, 300, 20, "[COUNT(MasterData1)] rows")) +
                 band("TfrxPageFooter", "PageFooter1", 300, 30, memo("Foot", 0, 0, 400, 20, "Page [Page#]"));
             Report report;
             report.loadFromXml(fixtures::report(bands));

@@ -4,8 +4,8 @@
 
 ScopedServices::ScopedServices() {
     QDir root(m_root.path());
-    for (const char* sub :
-         {"home/Documents", "home/AppData", "home/State", "shared/Documents", "shared/AppData", "tmp", "windows", "app"})
+    for (const char* sub : {"home/Documents", "home/AppData", "home/State", "shared/Documents", "shared/AppData", "tmp",
+                            "windows", "app"})
         root.mkpath(sub);
 
     auto clock = std::make_unique<TestClock>();

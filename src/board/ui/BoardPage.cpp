@@ -356,8 +356,8 @@ void BoardPage::tmrSaveHTMLScheduleTimer() {
     // their own beside it, so workstations showing different views write the same pages.
     QString warning = m_exporter.run(settings, [this] { return staffScheduleTable(); });
     if (m_view == BoardKind::Resources) {
-        const QString resourcesWarning = m_resourcesExporter.run(settings, [this] { return scheduleTable(); },
-                                                                 ScheduleExporter::ResourcesPageName);
+        const QString resourcesWarning = m_resourcesExporter.run(
+            settings, [this] { return scheduleTable(); }, ScheduleExporter::ResourcesPageName);
         if (warning.isEmpty()) warning = resourcesWarning;
     }
     if (!warning.isEmpty()) showWarning(warning);

@@ -458,9 +458,7 @@ bool TfrmDesigner::SaveOverChangedFile() {
     switch (choice) {
         case 0: return SaveToFile(file);
         case 1: return actSaveAsExecute();
-        case 2:
-            try {
-                m_doc.load(file);
+        case 2: try { m_doc.load(file);
             } catch (const ReportError& e) {
                 ShowMessageBox(e.message(), mb::MB_ICONWARNING);
                 return false;
