@@ -226,6 +226,7 @@ void TConfig::LoadUserOptions() {
         ShowTips = ini.readBool(Defaults, QStringLiteral("ShowTips"), true);
         StartingTip = static_cast<uint16_t>(ini.readInteger(Defaults, QStringLiteral("StartingTip"), 1));
         LastImportPath = ini.readString(Defaults, QStringLiteral("LastImportPath"), DataPath);
+        LastHtmlPath = ini.readString(Defaults, QStringLiteral("LastHtmlPath"), QString());
         LastLogin = ini.readString(Defaults, QStringLiteral("LastLogin"), QString());
         ComponentStyle = ini.readString(Options, QStringLiteral("ComponentStyle"), QStringLiteral("Office 2010 Blue"));
         LoadGridSizes = ini.sectionExists(QString::fromLatin1(MainGridSection));
@@ -377,6 +378,7 @@ bool TConfig::SaveUserOptions() {
             ini.writeBool(Defaults, QStringLiteral("ShowTips"), ShowTips);
             ini.writeInteger(Defaults, QStringLiteral("StartingTip"), StartingTip);
             ini.writeString(Defaults, QStringLiteral("LastImportPath"), LastImportPath);
+            if (!LastHtmlPath.isEmpty()) ini.writeString(Defaults, QStringLiteral("LastHtmlPath"), LastHtmlPath);
             ini.writeString(Defaults, QStringLiteral("LastLogin"), LastLogin);
             ini.writeString(Options, QStringLiteral("ComponentStyle"), ComponentStyle);
         },

@@ -94,6 +94,7 @@ public:
     DataPathOrigin DataPathFrom = DataPathOrigin::Default;
     QString HTMLSchedulePath;
     QString LastImportPath;
+    QString LastHtmlPath;  // where the user last saved the hours page
     QString MachineDataPath;
     QString UserDataPath;
     QString ReportsPath;

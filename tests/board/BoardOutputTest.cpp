@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -129,7 +131,7 @@ TEST_F(BoardOutputTest, AnExportFolderThatCannotBeWrittenIsOneWarning) {
     EXPECT_TRUE(prompts->lastMessage()->text.contains("PresenzoSchedule.html"));
 }
 
-TEST_F(BoardOutputTest, SaveAsHtmlOpensTheHoursPageAndWarnsWithoutItsTemplate) {
+TEST_F(BoardOutputTest, SaveAsHtmlAsksWhereToSaveTheHoursPageAndOpensItOnlyWhenAsked) {
     addEmployee("Anna <i>", true);
     start();
     prompts->expectMessages(1);
@@ -142,42 +144,56 @@ TEST_F(BoardOutputTest, SaveAsHtmlOpensTheHoursPageAndWarnsWithoutItsTemplate) {
               "view this report.");
 
     useShippedTemplates();
+    QDir().mkpath(services.root() + "/pages");
+    const QString target = services.root() + "/pages/week 11.html";
+    prompts->shown.clear();
+    prompts->fileAnswers.enqueue(target);
+    prompts->answer(mb::IDYES);
     command("btnSaveHTML");
-    command("btnSaveHTML");
-    ASSERT_EQ(services.launcher().opened.size(), 2);
-    EXPECT_EQ(services.launcher().opened[0], services.launcher().opened[1]);
-    const QString pagePath = services.launcher().opened[0];
-    EXPECT_TRUE(pagePath.endsWith("/_TC1.html"));
-    const QString html = QString::fromUtf8(readAll(pagePath));
+    ASSERT_EQ(prompts->shown.size(), 2);
+    EXPECT_EQ(prompts->shown[0].kind, "save");
+    EXPECT_EQ(prompts->shown[0].caption, "Save Page as HTML");
+    EXPECT_EQ(prompts->shown[1].caption, "Confirmation");
+    EXPECT_EQ(prompts->shown[1].text, "The hours page was saved as " + QDir::toNativeSeparators(target) +
+                                          ".\r\n\r\nOpen it in the web browser now?");
+    EXPECT_EQ(services.launcher().opened, QStringList{target});
+    const QString html = QString::fromUtf8(readAll(target));
     EXPECT_TRUE(html.contains(">Anna &lt;i&gt;</td><td>0</td><td>0</td><td>0</td></tr>"));
     EXPECT_FALSE(html.contains("%Date%"));
     EXPECT_TRUE(html.contains(QDate(2026, 3, 11).toString(TConfig::ShortDateFormat())));
-    EXPECT_EQ(prompts->messageCount(), 1);
+
+    // The folder is remembered; declined, the page is saved and not opened; cancelled, nothing is asked more.
+    prompts->shown.clear();
+    prompts->fileAnswers.enqueue(services.root() + "/pages/again.html");
+    prompts->answer(mb::IDNO);
+    command("btnSaveHTML");
+    ASSERT_EQ(prompts->shown.size(), 2);
+    EXPECT_EQ(prompts->shown[0].text, services.root() + "/pages/Hours Worked.html");
+    EXPECT_TRUE(QFileInfo::exists(services.root() + "/pages/again.html"));
+    EXPECT_EQ(services.launcher().opened.size(), 1);
+    prompts->shown.clear();
+    prompts->fileAnswers.enqueue("");
+    command("btnSaveHTML");
+    EXPECT_EQ(prompts->shown.size(), 1);
+    EXPECT_EQ(services.launcher().opened.size(), 1);
 }
 
-TEST_F(BoardOutputTest, SaveAsHtmlWithoutABrowserOffersToKeepThePage) {
+TEST_F(BoardOutputTest, SaveAsHtmlWithoutABrowserSaysSo) {
     addEmployee("Anna", true);
     useShippedTemplates();
     start();
     ScopedFakeDesktopTools tools;
     tools.tool("xdg-open", 4);
     const QString target = services.root() + "/kept hours.html";
-    prompts->answer(mb::IDYES);
     prompts->fileAnswers.enqueue(target);
+    prompts->answer(mb::IDYES);
+    prompts->expectMessages(1);
     command("btnSaveHTML");
-    const QString page = tools.calls("xdg-open").trimmed();
-    EXPECT_TRUE(page.endsWith("/_TC1.html")) << page.toStdString();
-    ASSERT_GE(prompts->messageCount(), 1);
-    EXPECT_EQ(prompts->shown[0].caption, "Confirmation");
-    EXPECT_TRUE(prompts->shown[0].text.startsWith("No web browser could be started to show the page."));
-    EXPECT_EQ(readAll(target), readAll(page));
+    EXPECT_EQ(tools.calls("xdg-open").trimmed(), target);
+    ASSERT_EQ(prompts->messageCount(), 2);
+    EXPECT_EQ(prompts->lastMessage()->caption, "Warning");
+    EXPECT_EQ(prompts->lastMessage()->text, "No web browser could be started to show " + target + ".");
     EXPECT_TRUE(readAll(target).contains(">Anna</td>"));
-
-    // Declined: nothing is saved and nothing more is asked.
-    prompts->shown.clear();
-    prompts->answer(mb::IDNO);
-    command("btnSaveHTML");
-    EXPECT_EQ(prompts->messageCount(), 1);
 }
 
 TEST_F(BoardOutputTest, PrintAndPreviewGiveTheSamePages) {

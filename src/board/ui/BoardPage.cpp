@@ -363,26 +363,36 @@ void BoardPage::tmrSaveHTMLScheduleTimer() {
     if (!warning.isEmpty()) showWarning(warning);
 }
 
+// The hours page is written to a temporary file first; the user says where to keep it (the folder
+// is remembered) and whether to open it.
 void BoardPage::Hoursworkedreport1Click() {
     try {
         if (!m_dm) throw AppError(tr("The database is not open."));
         const QString page = WriteHoursWorkedPage(*m_dm, m_config.DataPath);
-        if (!platform::launcher().open(page)) offerToSavePage(page);
+        const QString target = askWhereToSavePage();
+        if (target.isEmpty()) return;
+        if (QFile::exists(target)) QFile::remove(target);
+        if (!QFile::copy(page, target)) throw AppError(tr("The page could not be saved as %1.").arg(target));
+        if (ConfirmMessage(tr("The hours page was saved as %1.\r\n\r\nOpen it in the web browser now?")
+                               .arg(QDir::toNativeSeparators(target)),
+                           mb::MB_YESNO) != mb::IDYES)
+            return;
+        if (!platform::launcher().open(target))
+            showWarning(tr("No web browser could be started to show %1.").arg(QDir::toNativeSeparators(target)));
     } catch (const AppError& error) {
         showWarning(error.message());
     }
 }
 
-// The page is a temporary file: without a browser to show it, the user may keep a copy.
-void BoardPage::offerToSavePage(const QString& page) {
-    if (ConfirmMessage(tr("No web browser could be started to show the page.\r\n\r\nSave it as an HTML file instead?"),
-                       mb::MB_YESNO) != mb::IDYES)
-        return;
-    const QString target = prompts().saveFileName(window(), tr("Save Page as HTML"), tr("Hours Worked.html"),
+QString BoardPage::askWhereToSavePage() {
+    const QString folder = QFileInfo(m_config.LastHtmlPath).isDir() ? m_config.LastHtmlPath : m_config.UserDataPath;
+    const QString target = prompts().saveFileName(window(), tr("Save Page as HTML"),
+                                                  QDir(folder).filePath(tr("Hours Worked.html")),
                                                   tr("HTML files (*.html *.htm)"));
-    if (target.isEmpty()) return;
-    if (QFile::exists(target)) QFile::remove(target);
-    if (!QFile::copy(page, target)) showWarning(tr("The page could not be saved as %1.").arg(target));
+    if (target.isEmpty()) return {};
+    m_config.LastHtmlPath = QFileInfo(target).absolutePath();
+    m_config.SaveUserOptions();
+    return target;
 }
 
 BoardPrintGrid BoardPage::printGrid() const {

@@ -130,7 +130,7 @@ private:
     void restoreCurrentCell(qint64 recordId, int col);
     void applyColumnWidths(const QHash<QString, int>& widened);
     void showWarning(const QString& text);
-    void offerToSavePage(const QString& page);
+    QString askWhereToSavePage();
     void connectAgain();
     void clearBoard();
 
