@@ -312,6 +312,12 @@ TEST_F(DataManagerWindowTest, LookupDropDownsFollowTheEntryAndWriteTheKey) {
     EXPECT_EQ(value("SELECT employee_id FROM time_audit"), QVariant(bob));
     clickCell(0, col("time_in"));
     EXPECT_FALSE(combo->isVisible());
+    // Every cell of the column shows the name, not the number; a key without a row keeps its number.
+    EXPECT_EQ(grid().ShownText(data().index(0, employee)), "Bob");
+    EXPECT_EQ(grid().ShownText(data().index(0, col("time_in"))), data().index(0, col("time_in")).data().toString());
+    RawDb(databasePath()).exec("UPDATE time_audit SET employee_id=99");
+    open(3);
+    EXPECT_EQ(grid().ShownText(data().index(0, employee)), "99");
 
     clickEntry(1);
     EXPECT_EQ(grid().LookupColumn(0), "employee_to_id");

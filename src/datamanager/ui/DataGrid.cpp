@@ -80,6 +80,13 @@ void TCheckBoxDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opt
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, Painter, widget);
 }
 
+void TCheckBoxDelegate::initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const {
+    QStyledItemDelegate::initStyleOption(Option, Index);
+    if (const auto* grid = qobject_cast<const TDataGrid*>(parent());
+        grid && (Option->features & QStyleOptionViewItem::HasDisplay))
+        Option->text = grid->ShownText(Index);
+}
+
 bool TCheckBoxDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
                                     const QModelIndex& Index) {
     if (Index.data(Qt::CheckStateRole).isValid()) return false;
@@ -174,7 +181,32 @@ void TDataGrid::BindLookup(int Index, const QString& Column, ListReader Reader) 
     combo->clear();
     m_lookupColumns[Index] = Column;
     m_lookupReaders[Index] = std::move(Reader);
+    m_lookupLists[Index].clear();
+    m_lookupNames[Index].clear();
     combo->hide();
+}
+
+const QList<QPair<qint64, QString>>& TDataGrid::LookupList(int Index) const {
+    if (m_lookupReaders[Index]) {
+        const ListReader reader = std::exchange(const_cast<ListReader&>(m_lookupReaders[Index]), nullptr);
+        try {
+            m_lookupLists[Index] = reader();
+        } catch (const AppError& error) {
+            emit const_cast<TDataGrid*>(this)->LookupFailed(error);
+        }
+        for (const auto& [key, name] : std::as_const(m_lookupLists[Index])) m_lookupNames[Index].insert(key, name);
+    }
+    return m_lookupLists[Index];
+}
+
+QString TDataGrid::ShownText(const QModelIndex& Index) const {
+    const QString text = Index.data(Qt::DisplayRole).toString();
+    const int bound = Index.isValid() ? BoundLookup(Index.column()) : -1;
+    if (bound < 0 || text.isEmpty()) return text;
+    LookupList(bound);
+    bool isKey = false;
+    const qint64 key = m_model->StoredValue(Index.row(), Index.column()).toLongLong(&isKey);
+    return isKey ? m_lookupNames[bound].value(key, text) : text;
 }
 
 void TDataGrid::UnbindLookups() {
@@ -183,6 +215,8 @@ void TDataGrid::UnbindLookups() {
         m_lookups[i]->hide();
         m_lookupColumns[i].clear();
         m_lookupReaders[i] = nullptr;
+        m_lookupLists[i].clear();
+        m_lookupNames[i].clear();
     }
 }
 
@@ -206,14 +240,8 @@ void TDataGrid::PlaceLookup() {
         combo->hide();
         return;
     }
-    if (m_lookupReaders[bound]) {
-        const ListReader reader = std::exchange(m_lookupReaders[bound], nullptr);
-        try {
-            for (const auto& [key, name] : reader()) combo->addItem(name, key);
-        } catch (const AppError& error) {
-            emit LookupFailed(error);
-        }
-    }
+    if (combo->count() == 0)
+        for (const auto& [key, name] : LookupList(bound)) combo->addItem(name, key);
     combo->setGeometry(cell);
     combo->setCurrentIndex(combo->findData(m_model->StoredValue(current.row(), current.column())));
     combo->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -40,11 +41,13 @@ public:
     // Drop-down i (0..4, "DBLookupComboBox1".."5"): bound to a column with its list of keys and names,
     // or unbound.
     QComboBox* LookupCombo(int Index) const { return m_lookups[Index]; }
-    // The list is read when the drop-down is first shown.
+    // The list is read when the drop-down is first shown or a cell of its column first painted.
     using ListReader = std::function<QList<QPair<qint64, QString>>()>;
     void BindLookup(int Index, const QString& Column, ListReader Reader);
     void UnbindLookups();
     QString LookupColumn(int Index) const { return m_lookupColumns[Index]; }
+    // What a cell shows: the name for the key in a look-up column, else the model's text.
+    QString ShownText(const QModelIndex& Index) const;
 
     // Writes, or drops, what an open cell editor holds, and closes it.
     void CommitEditor();
@@ -69,6 +72,8 @@ protected:
 
 private:
     int BoundLookup(int Column) const;
+    // The drop-down's keys and names, read once.
+    const QList<QPair<qint64, QString>>& LookupList(int Index) const;
     void PlaceLookup();
     void LookupChosen(int Index);
     void ExtendRange(int Row, Qt::KeyboardModifiers Modifiers);
@@ -79,6 +84,8 @@ private:
     QComboBox* m_lookups[LookupCount];
     QString m_lookupColumns[LookupCount];
     ListReader m_lookupReaders[LookupCount];
+    mutable QList<QPair<qint64, QString>> m_lookupLists[LookupCount];
+    mutable QHash<qint64, QString> m_lookupNames[LookupCount];
 };
 
 // Draws a check-box column's value as a box over the whole cell, greyed for NULL.
@@ -88,6 +95,8 @@ public:
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 
 protected:
+    // Look-up columns show the name for the key they hold.
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
     // The grid toggles a tick box itself (on the press); the delegate leaves clicks alone.
     bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
                      const QModelIndex& Index) override;
