@@ -176,7 +176,8 @@ TEST_F(ReportsWindowTest, TheTreeFollowsTheNameRules) {
     open();
     ASSERT_EQ(window->tvReports->topLevelItemCount(), 1);
     QTreeWidgetItem* root = window->tvReports->topLevelItem(0);
-    EXPECT_EQ(root->text(0), dataFolder() + "Reports");
+    EXPECT_EQ(root->text(0), "Reports");
+    EXPECT_EQ(root->toolTip(0), dataFolder() + "Reports");
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(children(root),
               (QStringList{"Employees", "Empty", "Fleet", "Logins", "Monthly", "Rates", "staff.fr3", "Time audit"}));

@@ -37,6 +37,7 @@ namespace {
 
 constexpr int KindRole = Qt::UserRole;    // report tree: whether an entry is a folder
 constexpr int IdRole = Qt::UserRole + 1;  // filter tree: the employee's or resource's id
+constexpr int PathRole = Qt::UserRole + 2;  // report tree's root: the folder it shows
 const QString kFolder = QStringLiteral("folder");
 const QString kReport = QStringLiteral("report");
 
@@ -262,9 +263,12 @@ void TfrmReports::LoadReportTree() {
         return;
     }
     tvReports->clear();
-    QString rootCaption = folder;
-    while (rootCaption.size() > 1 && (rootCaption.endsWith('/') || rootCaption.endsWith('\\'))) rootCaption.chop(1);
-    auto* root = new QTreeWidgetItem(tvReports, {rootCaption});
+    QString path = folder;
+    while (path.size() > 1 && (path.endsWith('/') || path.endsWith('\\'))) path.chop(1);
+    // The tree starts at "Reports"; where that folder is, its hint says.
+    auto* root = new QTreeWidgetItem(tvReports, {tr("Reports")});
+    root->setData(0, PathRole, path);
+    root->setToolTip(0, QDir::toNativeSeparators(path));
     root->setData(0, KindRole, kFolder);
     root->setIcon(0, FolderIcon());
     AddReportEntries(root, ScanReportFolder(folder));
@@ -282,7 +286,8 @@ QString TfrmReports::GetSelectedReportFile() {
         return {};
     }
     QStringList captions;
-    for (QTreeWidgetItem* item = selected; item; item = item->parent()) captions.prepend(item->text(0));
+    for (QTreeWidgetItem* item = selected; item->parent(); item = item->parent()) captions.prepend(item->text(0));
+    captions.prepend(tvReports->topLevelItem(0)->data(0, PathRole).toString());
     const QString path = ReportFileOfCaptions(captions);
     if (QFileInfo::exists(path)) return path;
     Warn(tr("Missing report file:") + " " + path + ".");
