@@ -378,7 +378,8 @@ void WhenSortDialogOpens(std::function<void(TfrmFieldsDialog&)> inDialog) {
 QStringList Entries(const TfrmFieldsDialog& dialog, bool selectedOnly) {
     QStringList names;
     for (int i = 0; i < dialog.lbFields->count(); ++i)
-        if (!selectedOnly || dialog.lbFields->item(i)->isSelected()) names << dialog.lbFields->item(i)->text();
+        if (!selectedOnly || dialog.lbFields->item(i)->isSelected())
+            names << dialog.lbFields->item(i)->data(Qt::UserRole).toString();
     return names;
 }
 
@@ -394,6 +395,8 @@ TEST_F(ReportsWindowTest, TheSortDialogListsTheFieldsAndKeepsTheChosenOnes) {
     QStringList listed, preselected;
     WhenSortDialogOpens([&](TfrmFieldsDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Select Fields to Sort By");
+        EXPECT_EQ(dialog.lbFields->item(0)->text(), "Employee name");
+        EXPECT_EQ(dialog.lbFields->item(1)->text(), "Date back");
         listed = Entries(dialog, false);
         preselected = Entries(dialog, true);
         dialog.lbFields->item(1)->setSelected(true);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "reports/ReportSql.h"
+#include "util/FieldTitles.h"
 
 namespace {
 
@@ -161,16 +162,21 @@ TfrmFieldsDialog::TfrmFieldsDialog(QWidget* owner) : QDialog(owner) {
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// Each entry shows the column's title; the name the sort text uses is its data and its hint.
 void TfrmFieldsDialog::SetFields(const QStringList& Fields) {
     lbFields->clear();
-    lbFields->addItems(Fields);
+    for (const QString& name : Fields) {
+        auto* entry = new QListWidgetItem(FieldTitle(name), lbFields);
+        entry->setData(Qt::UserRole, name);
+        entry->setToolTip(name);
+    }
 }
 
 void TfrmFieldsDialog::SelectSortFields(const QString& SortText) {
     for (const QString& name : SplitSortText(SortText)) {
         for (int row = 0; row < lbFields->count(); ++row) {
             QListWidgetItem* entry = lbFields->item(row);
-            if (entry->text().compare(name, Qt::CaseInsensitive) == 0) {
+            if (entry->data(Qt::UserRole).toString().compare(name, Qt::CaseInsensitive) == 0) {
                 entry->setSelected(true);
                 break;
             }
@@ -181,7 +187,7 @@ void TfrmFieldsDialog::SelectSortFields(const QString& SortText) {
 QString TfrmFieldsDialog::SortText() const {
     QStringList names;
     for (int row = 0; row < lbFields->count(); ++row)
-        if (lbFields->item(row)->isSelected()) names << lbFields->item(row)->text();
+        if (lbFields->item(row)->isSelected()) names << lbFields->item(row)->data(Qt::UserRole).toString();
     return names.join(QLatin1Char(','));
 }
 
