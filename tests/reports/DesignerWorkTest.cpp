@@ -57,7 +57,12 @@ TEST_F(DesignerWorkTest, AReportBuiltFromNothingIsSavedReloadedAndRunsOnTheDatab
     binding->StartNewReport();
     open();
     // The data tree lists the new report's query ("SELECT * From time_audit") at first.
-    EXPECT_NE(designer->DataTree()->FieldItem("frxDBDataset1", "time_in"), nullptr);
+    ASSERT_NE(designer->DataTree()->FieldItem("frxDBDataset1", "time_in"), nullptr);
+    // Titles beside the names the texts use.
+    EXPECT_EQ(designer->DataTree()->FieldItem("frxDBDataset1", "time_in")->text(0), "Time in");
+    EXPECT_EQ(designer->DataTree()->FieldItem("frxDBDataset1", "time_in")->text(1), "time_in");
+    EXPECT_EQ(designer->DataTree()->topLevelItem(0)->text(0), "Report data");
+    EXPECT_EQ(designer->DataTree()->topLevelItem(0)->text(1), "frxDBDataset1");
     setVariables({{"SQL", kHoursSql}});
     ASSERT_NE(designer->DataTree()->FieldItem("frxDBDataset1", "hours"), nullptr) << "the tree follows the query";
 

@@ -3,6 +3,7 @@
 #include <QMimeData>
 
 #include "reports/ui/DesignerPageView.h"
+#include "util/FieldTitles.h"
 #include "util/PlainText.h"
 
 namespace {
@@ -13,7 +14,9 @@ constexpr int FieldRole = Qt::UserRole + 1;
 DesignerDataTree::DesignerDataTree(QWidget* parent) : QTreeWidget(parent) {
     setObjectName("tvData");
     setProperty("tag", -1);  // the report's data sets and fields by their names
-    setHeaderLabel(tr("Data"));
+    // Titles for people, beside the names that the report's texts use.
+    setColumnCount(2);
+    setHeaderLabels({tr("Data"), tr("Name in texts")});
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -24,10 +27,11 @@ void DesignerDataTree::SetSources(const QList<TDesignerDataSource>& Sources) {
     m_sources = Sources;
     clear();
     for (const TDesignerDataSource& source : Sources) {
-        auto* top = new QTreeWidgetItem(this, {source.Name});
+        auto* top = new QTreeWidgetItem(this, {DataSetTitle(source.Name), source.Name});
+        top->setData(0, DataSetRole, source.Name);
         top->setFlags(Qt::ItemIsEnabled);
         for (const QString& field : source.Fields) {
-            auto* item = new QTreeWidgetItem(top, {field});
+            auto* item = new QTreeWidgetItem(top, {FieldTitle(field), field});
             item->setData(0, DataSetRole, source.Name);
             item->setData(0, FieldRole, field);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
@@ -40,12 +44,19 @@ void DesignerDataTree::SetSources(const QList<TDesignerDataSource>& Sources) {
         }
         top->setExpanded(true);
     }
+    resizeColumnToContents(0);
+}
+
+QString DesignerDataTree::DataSetTitle(const QString& Name) {
+    if (Name == QLatin1String("frxDBDataset1")) return tr("Report data");
+    if (Name == QLatin1String("frxDBDataset2")) return tr("Detail data");
+    return Name;
 }
 
 QTreeWidgetItem* DesignerDataTree::FieldItem(const QString& DataSet, const QString& Field) const {
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* top = topLevelItem(i);
-        if (top->text(0) != DataSet) continue;
+        if (top->data(0, DataSetRole).toString() != DataSet) continue;
         for (int j = 0; j < top->childCount(); ++j)
             if (top->child(j)->data(0, FieldRole).toString() == Field) return top->child(j);
     }

@@ -19,6 +19,8 @@ public:
     QTreeWidgetItem* FieldItem(const QString& DataSet, const QString& Field) const;
     // What a drag of the item carries; null for an item that is no field.
     QMimeData* FieldMime(const QTreeWidgetItem* item) const;
+    // "Report data" and "Detail data" for the data sets the templates call frxDBDataset1 and 2.
+    static QString DataSetTitle(const QString& Name);
 
 protected:
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
