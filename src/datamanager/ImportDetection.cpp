@@ -1,5 +1,7 @@
 #include "datamanager/ImportDetection.h"
 
+#include <QRegularExpression>
+
 #include "util/CsvFields.h"
 
 namespace {
@@ -178,4 +180,46 @@ QString DateOrderOfPattern(const QString& Pattern, const QString& Separators) {
     replaceFirst(QStringLiteral("y"), QStringLiteral("Y"));
     static const QStringList orders{"DMY", "DYM", "MDY", "MYD", "YDM", "YMD"};
     return orders.contains(order) ? order : QString();
+}
+
+namespace {
+enum class ValueKind { Empty, Number, DateOrTime, Text };
+
+ValueKind KindOfValue(const QString& Value) {
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?\d+([.,]\d+)?$)"));
+    static const QRegularExpression dateOrTime(QStringLiteral(
+        R"(^(\d{1,4}[-/.]\d{1,2}[-/.]\d{1,4})?([ T]?\d{1,2}:\d{2}(:\d{2}([.,]\d+)?)?( ?[AaPp]\.?[Mm]\.?)?)?$)"));
+    const QString text = Value.trimmed();
+    if (text.isEmpty()) return ValueKind::Empty;
+    if (number.match(text).hasMatch()) return ValueKind::Number;
+    if (dateOrTime.match(text).hasMatch()) return ValueKind::DateOrTime;
+    return ValueKind::Text;
+}
+
+// The kind every value of the column has in the records after the first; Text when they differ or
+// are texts, Empty when there are none.
+ValueKind KindOfColumn(const QList<QStringList>& Records, int Column) {
+    constexpr int Looked = 100;
+    ValueKind kind = ValueKind::Empty;
+    for (int r = 1; r < Records.size() && r <= Looked; ++r) {
+        const ValueKind here = KindOfValue(Records[r].value(Column));
+        if (here == ValueKind::Empty) continue;
+        if (kind != ValueKind::Empty && here != kind) return ValueKind::Text;
+        kind = here;
+    }
+    return kind;
+}
+}  // namespace
+
+bool FirstRowHoldsTitles(const QList<QStringList>& Records) {
+    if (Records.size() < 2) return false;
+    bool titled = false;
+    for (int column = 0; column < Records.first().size(); ++column) {
+        const ValueKind below = KindOfColumn(Records, column);
+        if (below == ValueKind::Empty || below == ValueKind::Text) continue;
+        const ValueKind first = KindOfValue(Records.first()[column]);
+        if (first == below) return false;
+        if (first == ValueKind::Text) titled = true;
+    }
+    return titled;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,11 @@ struct TDateTimeFormats {
 // Narrows both lists field by field over the lines until each holds one item, then takes the first
 // of each.
 TDateTimeFormats DetectDateTimeFormats(const QStringList& Lines, QChar Delimiter);
+
+// Whether the first record holds titles: some column holds numbers, or dates and times, in every
+// record below that has a value there, while the first record holds a text in it; and no such
+// column holds a value of its own kind in the first record. Looks at the first 100 records.
+bool FirstRowHoldsTitles(const QList<QStringList>& Records);
 
 // The date order of a date pattern ("dd/MM/yyyy" gives "DMY"), with its separator characters
 // removed first; empty when the pattern gives none of the six orders.

@@ -102,7 +102,7 @@ protected:
         auto* delimiter = wizard.findChild<QRadioButton*>(c.delimiter);
         ASSERT_NE(delimiter, nullptr);
         EXPECT_TRUE(delimiter->isChecked());
-        if (c.titles) QTest::mouseClick(wizard.chkFirstRow, Qt::LeftButton);
+        // The wizard sees the title line itself.
         EXPECT_EQ(wizard.chkFirstRow->isChecked(), c.titles);
         QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
         if (!c.refusal.isEmpty()) {

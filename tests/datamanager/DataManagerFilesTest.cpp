@@ -153,7 +153,8 @@ TEST_F(DataManagerFilesTest, TheWizardWalksItsPagesAndImportsWithAPlaceholderCol
     EXPECT_EQ(wizard.edtDateDelimiter->text(), "-");
     EXPECT_EQ(wizard.edtTimeFormat->text(), "h:m");
 
-    wizard.chkFirstRow->setChecked(true);
+    EXPECT_TRUE(wizard.chkFirstRow->isChecked()) << "a text above the dates and times: a title line";
+    EXPECT_EQ(wizard.chkFirstRow->text(), "First &row holds titles");
     QTest::mouseClick(wizard.btnNext, Qt::LeftButton);
     EXPECT_EQ(wizard.pcWizard->currentIndex(), 1);
     EXPECT_TRUE(wizard.btnBack->isEnabled());

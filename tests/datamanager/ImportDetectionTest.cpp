@@ -2,6 +2,7 @@
 
 #include "../data/DataFixture.h"
 #include "datamanager/ImportDetection.h"
+#include "util/CsvFields.h"
 
 TEST(ImportDetectionTest, TheDelimiterIsTheFirstOfTabSemicolonCommaSpace) {
     struct Case {
@@ -95,4 +96,30 @@ TEST(ImportDetectionTest, TheDateOrderOfALocalePattern) {
     EXPECT_EQ(DateOrderOfPattern("m/d/yy", "/"), "MDY");
     EXPECT_EQ(DateOrderOfPattern("yyyy-mm-dd", "-"), "YMD");
     EXPECT_EQ(DateOrderOfPattern("d mmm yyyy", " "), "");
+}
+
+// A title row is a first row whose fields are not of the kinds of the rows below.
+TEST(ImportDetectionTest, ATitleRowIsOneWhoseFieldsAreNotOfTheKindsBelow) {
+    const struct {
+        const char* file;
+        bool titles;
+    } cases[] = {
+        {"name,level\nAnn,1\nBob,2", true},
+        {"Ann,1\nBob,2\nCid,3", false},
+        {"name,comment\nAnn,hello\nBob,bye", false},  // texts under texts: nothing tells
+        {"in,out\n2024-03-04 08:05,2024-03-04 12:30\n2024-03-05 07:59,", true},
+        {"2024-03-04 08:05,2024-03-04 12:30\n2024-03-05 07:59,", false},
+        {"who;back\nAnn;08:05 AM\nBob;2:45 PM", true},
+        {"who;date\nAnn;04.03.2024\nBob;31/12/1999", true},
+        {"id,name,level\n,Ann,\n,Bob,3", true},  // empty fields are no kind
+        {"name,level\nAnn,1\nBob,high", false},  // numbers and texts mixed
+        {"name,level", false},                     // a single row
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        QList<QStringList> records;
+        for (const QString& line : QString(c.file).split('\n', Qt::SkipEmptyParts))
+            records << SplitCSVFields(line, line.contains(';') ? QChar(';') : QChar(','));
+        EXPECT_EQ(FirstRowHoldsTitles(records), c.titles) << c.file;
+    }
 }

@@ -129,7 +129,7 @@ QWidget* TfrmImportCSVADO::BuildDelimiterPage() {
     connect(rgDelimiter, &QButtonGroup::idClicked, this, [this] { rgDelimiterClick(); });
     layout->addWidget(group);
     auto* options = new QHBoxLayout;
-    chkFirstRow = Check("chkFirstRow", tr("First &Row Contains Field Names"), page);
+    chkFirstRow = Check("chkFirstRow", tr("First &row holds titles"), page);
     options->addWidget(chkFirstRow);
     auto* qualifierLabel = new QLabel(tr("Text &Qualifier:"), page);
     cboTextQualifier = new QComboBox(page);
@@ -345,11 +345,15 @@ void TfrmImportCSVADO::LoadFile(const QString& FileName) {
     }
     slFile = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     slFile.removeAll(QString());
-    if (!rgDelimiter->checkedButton()) {
-        rgDelimiter->button(int(DetectDelimiter(slFile)))->setChecked(true);
-    }
+    const bool firstLook = !rgDelimiter->checkedButton();
+    if (firstLook) rgDelimiter->button(int(DetectDelimiter(slFile)))->setChecked(true);
     FieldDelimiter = SetFieldDelimiter(TDelimiterChoice(DelimiterChoice()), edtOther->text(), FieldDelimiter);
     ReadRecords();
+    if (firstLook) {
+        QList<QStringList> fields;
+        for (const TCsvRecord& record : std::as_const(Records)) fields << record.fields;
+        chkFirstRow->setChecked(FirstRowHoldsTitles(fields));
+    }
     DetectDateTimeFormats();
     FillGridFromFile(25, sgPreview);
 }
