@@ -92,12 +92,17 @@ void OpenQueryReadOnly(TStore& Store, TQuery& Query) {
     Store.ExecRaw("PRAGMA query_only=0");
 }
 
-QString DataSetToCSV(QueryTableModel& DataSet, const QStringList& LeftOut) {
+QString DataSetToCSV(QueryTableModel& DataSet, const QStringList& LeftOut, bool TitleRow) {
     ReadAll(DataSet);
     QList<int> columns;
     for (int c = 0; c < DataSet.columnCount(); ++c)
         if (!LeftOut.contains(DataSet.ColumnName(c), Qt::CaseInsensitive)) columns.append(c);
     QString csv;
+    if (TitleRow) {
+        QStringList titles;
+        for (const int c : std::as_const(columns)) titles.append(DoubleQuoted(DataSet.ColumnName(c)));
+        csv += titles.join(u',') + QStringLiteral("\r\n");
+    }
     for (int r = 0; r < DataSet.rowCount(); ++r) {
         QStringList values;
         for (const int c : std::as_const(columns)) {
@@ -113,9 +118,9 @@ QString DataSetToCSV(QueryTableModel& DataSet, const QStringList& LeftOut) {
     return csv;
 }
 
-void ExportDataSetToCSV(const QString& FileName, QueryTableModel& DataSet, const QStringList& LeftOut) {
+void ExportDataSetToCSV(const QString& FileName, QueryTableModel& DataSet, const QStringList& LeftOut, bool TitleRow) {
     // Records may hold line breaks of their own: the text goes out as one piece.
-    QString csv = DataSetToCSV(DataSet, LeftOut);
+    QString csv = DataSetToCSV(DataSet, LeftOut, TitleRow);
     if (csv.endsWith(QLatin1String("\r\n"))) csv.chop(2);
     WriteTextLines(FileName, csv.isEmpty() ? QStringList() : QStringList{csv}, TextEncoding::Local8Bit);
 }

@@ -25,11 +25,13 @@ void OpenQueryReadOnly(TStore& Store, TQuery& Query);
 // The CSV text of every row of the model (read to its end), one record per row, each ending in
 // CR LF, in field order without the LeftOut columns (names, letter case ignored): every value's
 // text in double quotes with inner quotes doubled and line breaks kept, texts that a spreadsheet
-// would take for a formula marked (TextForSpreadsheet), NULL as nothing between the commas.
-QString DataSetToCSV(QueryTableModel& DataSet, const QStringList& LeftOut = {});
+// would take for a formula marked (TextForSpreadsheet), NULL as nothing between the commas. With
+// TitleRow the column names come first, in double quotes, as a record of their own.
+QString DataSetToCSV(QueryTableModel& DataSet, const QStringList& LeftOut = {}, bool TitleRow = false);
 // Writes DataSetToCSV to a file in the system's 8-bit code page without a byte-order mark,
 // replacing it. Throws FileError.
-void ExportDataSetToCSV(const QString& FileName, QueryTableModel& DataSet, const QStringList& LeftOut = {});
+void ExportDataSetToCSV(const QString& FileName, QueryTableModel& DataSet, const QStringList& LeftOut = {},
+                        bool TitleRow = false);
 // The columns a CSV export of the table leaves out: the password hashes of employees (a CSV file
 // goes to people and spreadsheets; the SQL export, which restores the table, keeps them).
 QStringList ColumnsLeftOutOfCSV(const QString& Table);

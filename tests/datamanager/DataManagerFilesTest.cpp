@@ -113,11 +113,30 @@ TEST_F(DataManagerFilesTest, ExportsWriteTheShownTableAndDoNothingOnTheQuery) {
     addEmployee("Ann");
     open(0);
     scripted->fileAnswers.enqueue(dataFolder() + "out");
+    auto* titles = window->findChild<QCheckBox*>("chkCsvTitles");
+    ASSERT_NE(titles, nullptr);
+    EXPECT_TRUE(titles->isChecked()) << "a title row unless the user says otherwise";
+    scripted->expectMessages(1);
     trigger("btnExportCSV");
-    EXPECT_EQ(ReadTextLines(dataFolder() + "out.CSV").lines.size(), 1);
+    const QStringList lines = ReadTextLines(dataFolder() + "out.CSV").lines;
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("\"id\",\"employee_name\",")) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains("password"));
     ASSERT_FALSE(scripted->shown.isEmpty());
     EXPECT_EQ(scripted->shown.first().kind, "save");
     EXPECT_EQ(scripted->shown.first().text, dataFolder() + "Employees.CSV") << "the caption is proposed";
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_EQ(scripted->lastMessage()->caption, "Information");
+    EXPECT_TRUE(
+        scripted->lastMessage()->text.startsWith("1 row(s) and a title row written to " + dataFolder() + "out.CSV."))
+        << scripted->lastMessage()->text.toStdString();
+    titles->setChecked(false);
+    scripted->fileAnswers.enqueue(dataFolder() + "plain.csv");
+    scripted->expectMessages(1);
+    trigger("btnExportCSV");
+    EXPECT_EQ(ReadTextLines(dataFolder() + "plain.csv").lines.size(), 1);
+    EXPECT_TRUE(scripted->lastMessage()->text.startsWith("1 row(s) written to " + dataFolder() + "plain.csv."));
+    scripted->shown.clear();
     scripted->fileAnswers.enqueue(dataFolder() + "out.sql");
     trigger("btnExportSQL");
     EXPECT_TRUE(ReadTextLines(dataFolder() + "out.sql").lines.value(0).startsWith("INSERT INTO employees VALUES (1,"));

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -128,6 +129,10 @@ void TfrmDataManager::BuildRibbon() {
                &TfrmDataManager::btnImportCSVClick);
     AddCommand(csv, "btnExportCSV", tr("&Export CSV"), tr("Export table to CSV"), "save-html",
                &TfrmDataManager::btnExportCSVClick);
+    chkCsvTitles = new QCheckBox(tr("&Title row"), this);
+    chkCsvTitles->setObjectName(QStringLiteral("chkCsvTitles"));
+    chkCsvTitles->setChecked(true);
+    csv->addLabeledWidget(QString(), chkCsvTitles, tr("Export CSV writes the column names as the first row"));
     RibbonGroup* sql = file->addGroup(QStringLiteral("grpSQL"), tr("SQL"));
     AddCommand(sql, "btnNewSQL", tr("&New SQL File"), tr("Create new SQL text file"), "new-report",
                &TfrmDataManager::btnNewSQLClick);
@@ -536,16 +541,21 @@ void TfrmDataManager::btnExportCSVClick() {
     const QStringList leftOut = ColumnsLeftOutOfCSV(m_dm.GetTableName(*m_dataSet));
     try {
         const BusyPointer busy;
-        ExportDataSetToCSV(WithExtension(fileName, ".CSV"), *m_dataSet, leftOut);
+        ExportDataSetToCSV(WithExtension(fileName, ".CSV"), *m_dataSet, leftOut, chkCsvTitles->isChecked());
     } catch (const AppError& error) {
         ShowError(error.message());
         return;
     }
+    QString text =
+        (chkCsvTitles->isChecked() ? tr("%n row(s) and a title row written to %1.", nullptr, m_dataSet->rowCount())
+                                   : tr("%n row(s) written to %1.", nullptr, m_dataSet->rowCount()))
+            .arg(QDir::toNativeSeparators(WithExtension(fileName, ".CSV")));
     if (!leftOut.isEmpty())
-        ShowMessageBox(tr("The CSV file holds every column but %1: password hashes do not belong in files for people "
-                          "and spreadsheets. Export SQL keeps them.")
-                           .arg(leftOut.join(QStringLiteral(", "))),
-                       mb::MB_ICONINFORMATION);
+        text += QStringLiteral("\r\n\r\n") +
+                tr("The CSV file holds every column but %1: password hashes do not belong in files for people "
+                   "and spreadsheets. Export SQL keeps them.")
+                    .arg(leftOut.join(QStringLiteral(", ")));
+    ShowMessageBox(text, mb::MB_ICONINFORMATION);
 }
 
 void TfrmDataManager::btnExportSQLClick() {

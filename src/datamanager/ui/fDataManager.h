@@ -8,6 +8,7 @@
 #include "datamanager/RecordOperations.h"
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QTabWidget;
@@ -90,6 +91,7 @@ public:
     Ribbon* ribbon;
     QToolBar* DBAdvNavigator1;
     QLabel* lblTables;
+    QCheckBox* chkCsvTitles;
     QListWidget* lbTables;
     QTabWidget* pcDataView;
     QWidget* tabDetail;
