@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -172,7 +173,15 @@ TEST_F(DesignerTest, ClosingWithUnsavedChangesAsksFirst) {
     open();
     trigger("actAddMasterData");
     scripted->answers.enqueue(mb::IDCANCEL);
-    designer->reject();
+    // File | Close asks the same question.
+    QAction* close = nullptr;
+    for (QAction* menu : designer->findChild<QMenuBar*>("mnuDesigner")->actions())
+        if (menu->menu() && menu->menu()->actions().contains(designer->Action("actClose")))
+            close = designer->Action("actClose");
+    ASSERT_NE(close, nullptr) << "Close is in a menu";
+    EXPECT_EQ(designer->findChild<QMenuBar*>("mnuDesigner")->actions().first()->menu()->actions().last(), close)
+        << "the File menu ends with Close";
+    close->trigger();
     EXPECT_TRUE(designer->isVisible()) << "Cancel keeps the designer open";
     ASSERT_EQ(scripted->messageCount(), 1);
     EXPECT_EQ(scripted->messages().first(), "Confirmation|Save changes to the report?");

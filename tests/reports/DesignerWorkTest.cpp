@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -136,6 +137,11 @@ TEST_F(DesignerWorkTest, TheInspectorChangesTheFontOfEverySelectedTextAndUndoTak
     scripted->fontAnswers.enqueue(chosen);
     QTest::mouseClick(font, Qt::LeftButton);
     QApplication::processEvents();
+    // The dialog starts on the face the texts are drawn in, which stands in for Arial here.
+    const QString drawnIn = QFontInfo(QFont("Arial")).family();
+    ASSERT_FALSE(scripted->shown.isEmpty());
+    EXPECT_EQ(scripted->shown.last().kind, "font");
+    EXPECT_EQ(scripted->shown.last().text, drawnIn);
     for (const char* name : {"Memo1", "Memo2"}) {
         EXPECT_EQ(doc().object(name)->font.family(), "DejaVu Serif");
         EXPECT_EQ(doc().object(name)->font.pixelSize(), 20);
@@ -144,6 +150,15 @@ TEST_F(DesignerWorkTest, TheInspectorChangesTheFontOfEverySelectedTextAndUndoTak
     EXPECT_EQ(inspector<QPushButton>("Font")->text(), "DejaVu Serif, 20 px, bold") << "the inspector shows it";
     trigger("actUndo");
     EXPECT_EQ(doc().object("Memo2")->font.family(), "Arial");
+    // Left on that face, only the size changes: the template keeps naming Arial.
+    doc().select({"Memo2"});
+    QFont bigger(drawnIn);
+    bigger.setPixelSize(16);
+    scripted->fontAnswers.enqueue(bigger);
+    QTest::mouseClick(inspector<QPushButton>("Font"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(doc().object("Memo2")->font.family(), "Arial");
+    EXPECT_EQ(doc().object("Memo2")->font.pixelSize(), 16);
 
     // Other properties: alignment and the fill colour by name.
     doc().select({"Memo1"});

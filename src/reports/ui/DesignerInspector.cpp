@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
@@ -319,7 +320,12 @@ void DesignerInspector::BuildObjectRows() {
                 // The font dialog works in points; templates size fonts in pixels of 96 per inch.
                 QFont chosen = font;
                 if (font.pixelSize() > 0) chosen.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+                // The dialog starts on the face the text is drawn in (a template's "Arial" is drawn in
+                // its stand-in here); left on it, the text keeps the family the template names.
+                const QString drawnIn = QFontInfo(chosen).family();
+                chosen.setFamily(drawnIn);
                 if (!prompts().chooseFont(this, chosen, tr("Font"))) return;
+                if (chosen.family() == drawnIn) chosen.setFamily(font.family());
                 if (chosen.pixelSize() <= 0) chosen.setPixelSize(int(std::lround(chosen.pointSizeF() * 96.0 / 72.0)));
                 chosen.setPixelSize(chosen.pixelSize());
                 EditSelected(tr("Font"), [chosen](ReportObject& x) {

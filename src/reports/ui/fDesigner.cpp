@@ -175,6 +175,8 @@ void TfrmDesigner::BuildFileBar(QToolBar* bar) {
               QKeySequence(Qt::CTRL | Qt::Key_P), [this] { actPreviewExecute(); });
     AddAction(bar, "actVariables", tr("&Variables..."), tr("The report's query and variables"), QKeySequence(),
               [this] { actVariablesExecute(); });
+    bar->addSeparator();
+    AddAction(bar, "actClose", tr("&Close"), tr("Close the designer"), QKeySequence::Close, [this] { reject(); });
 }
 
 void TfrmDesigner::BuildEditBar(QToolBar* bar) {
