@@ -8,6 +8,7 @@
 
 namespace {
 class DataManagerCommandTest : public BoardFixture, public ::testing::WithParamInterface<bool> {};
+class DataManagerSizeTest : public BoardFixture {};
 }  // namespace
 
 // "&Data Manager" on the Tools page opens the window modally with the board's reloads stopped;
@@ -57,6 +58,33 @@ TEST_P(DataManagerCommandTest, StopsTheBoardTimerWhileOpenAndReloadsAfter) {
     EXPECT_TRUE(form->findChildren<TfrmDataManager*>().isEmpty()) << "released when it closes";
     EXPECT_GE(rowOf("Added meanwhile"), 0) << "the board was reloaded";
     EXPECT_GE(rowOf("Ada"), 0);
+}
+
+// The window opens again where the user left it and at the size they gave it.
+TEST_F(DataManagerSizeTest, TheWindowsSizeAndPlaceAreRemembered) {
+    addEmployee("Ada", true);
+    start();
+    form->setCommandAvailable("btnDataManager");
+    QTimer::singleShot(0, [] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window) return ADD_FAILURE() << "the data manager is not showing";
+        window->resize(777, 555);
+        window->move(40, 30);
+        window->close();
+    });
+    form->action("btnDataManager")->trigger();
+    QSize size;
+    QPoint place;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window) return ADD_FAILURE() << "the data manager is not showing";
+        size = window->size();
+        place = window->pos();
+        window->close();
+    });
+    form->action("btnDataManager")->trigger();
+    EXPECT_EQ(size, QSize(777, 555));
+    EXPECT_EQ(place, QPoint(40, 30));
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoRefresh, DataManagerCommandTest, ::testing::Bool());

@@ -312,6 +312,9 @@ TEST_F(DataManagerWindowTest, LookupDropDownsFollowTheEntryAndWriteTheKey) {
     EXPECT_EQ(value("SELECT employee_id FROM time_audit"), QVariant(bob));
     clickCell(0, col("time_in"));
     EXPECT_FALSE(combo->isVisible());
+    // Columns are as wide as what they show.
+    const QFontMetrics metrics(grid().font());
+    EXPECT_GE(grid().columnWidth(col("time_in")), metrics.horizontalAdvance(data().index(0, col("time_in")).data().toString()));
     // Every cell of the column shows the name, not the number; a key without a row keeps its number.
     EXPECT_EQ(grid().ShownText(data().index(0, employee)), "Bob");
     EXPECT_EQ(grid().ShownText(data().index(0, col("time_in"))), data().index(0, col("time_in")).data().toString());

@@ -199,6 +199,15 @@ const QList<QPair<qint64, QString>>& TDataGrid::LookupList(int Index) const {
     return m_lookupLists[Index];
 }
 
+void TDataGrid::FitColumnsToContents() {
+    if (!m_model) return;
+    const int most = qMax(120, viewport()->width() / 3);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int wanted = qMax(horizontalHeader()->sectionSizeFromContents(c).width(), sizeHintForColumn(c));
+        if (wanted > columnWidth(c)) setColumnWidth(c, qMin(wanted, most));
+    }
+}
+
 QString TDataGrid::ShownText(const QModelIndex& Index) const {
     const QString text = Index.data(Qt::DisplayRole).toString();
     const int bound = Index.isValid() ? BoundLookup(Index.column()) : -1;

@@ -46,6 +46,8 @@ public:
     void BindLookup(int Index, const QString& Column, ListReader Reader);
     void UnbindLookups();
     QString LookupColumn(int Index) const { return m_lookupColumns[Index]; }
+    // Widens each column to its title and the texts of the rows in view, up to a third of the view.
+    void FitColumnsToContents();
     // What a cell shows: the name for the key in a look-up column, else the model's text.
     QString ShownText(const QModelIndex& Index) const;
 

@@ -325,6 +325,7 @@ void TfrmDataManager::OpenCurrentEntry() {
     }
     DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
     if (m_dataSet->rowCount() > 0) SetCurrentRow(0);
+    DBGrid1->FitColumnsToContents();
     if (RecordPageActive()) {
         ShowRecordFieldNames();
         ShowRecordValues();
