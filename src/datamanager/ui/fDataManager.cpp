@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -325,7 +326,9 @@ void TfrmDataManager::OpenCurrentEntry() {
     }
     DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
     if (m_dataSet->rowCount() > 0) SetCurrentRow(0);
+    // Now for a window on screen, and again once a window about to show has its size.
     DBGrid1->FitColumnsToContents();
+    QTimer::singleShot(0, DBGrid1, [grid = DBGrid1] { grid->FitColumnsToContents(); });
     if (RecordPageActive()) {
         ShowRecordFieldNames();
         ShowRecordValues();
