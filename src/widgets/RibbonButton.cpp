@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 
 RibbonButton::RibbonButton(QWidget* parent) : QToolButton(parent) {
@@ -46,4 +47,13 @@ bool RibbonButton::event(QEvent* event) {
 QString HintWithShortcut(const QString& hint, const QKeySequence& shortcut) {
     if (shortcut.isEmpty()) return hint;
     return QStringLiteral("%1 (%2)").arg(hint, shortcut.toString(QKeySequence::NativeText));
+}
+
+void RibbonButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+        isEnabled()) {
+        click();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }

@@ -24,6 +24,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Enter on the focused button runs it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void actionEvent(QActionEvent* event) override;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -11,6 +12,7 @@
 
 #include "widgets/Icons.h"
 #include "widgets/Ribbon.h"
+#include "widgets/RibbonButton.h"
 #include "widgets/RibbonGroup.h"
 #include "widgets/RibbonTab.h"
 
@@ -236,3 +238,20 @@ TEST(RibbonGroupRows, LabelledWidgetsStackThreeToAColumnAfterTheButtons) {
 }
 
 }  // namespace
+
+// Enter on a focused command runs it, as Space does; a greyed one stays still.
+TEST(RibbonButtonTest, EnterOnTheFocusedCommandRunsIt) {
+    QWidget window;
+    QAction action("Refresh");
+    int runs = 0;
+    QObject::connect(&action, &QAction::triggered, [&] { ++runs; });
+    auto* button = new RibbonButton(&window);
+    button->showAction(&action);
+    window.show();
+    button->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(button, key);
+    EXPECT_EQ(runs, 3);
+    action.setEnabled(false);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(runs, 3);
+}
