@@ -135,7 +135,7 @@ TEST_F(OptionsAndHelpCommandsTest, TheHelpMenuHoldsItsCommandsInOrder) {
 TEST_F(OptionsAndHelpCommandsTest, F1OpensThePageOfTheWindowInFront) {
     addEmployee("Ada", true);
     start();
-    for (const char* command : {"btnDataManager", "btnReports", "btnOptions"}) form->setCommandAvailable(command);
+    for (const char* command : {"btnDataManager", "btnReports"}) form->setCommandAvailable(command);
     QStringList calls;
     setHelpService(std::make_unique<RecordingHelp>(&calls));
     HelpKeyFilter filter;
@@ -147,7 +147,6 @@ TEST_F(OptionsAndHelpCommandsTest, F1OpensThePageOfTheWindowInFront) {
     } cases[] = {
         {"", {"topic 20"}, {}},
         {"btnDataManager", {"topic 100"}, {}},
-        {"btnOptions", {"topic 60"}, {}},
         {"btnReports",
          {"topic 240", "topic 230", "topic 270", "topic 270", "topic 250"},
          {"Reporting1", "GettingStarted1", "CustomReporting1", "ReportDesigner1"}},

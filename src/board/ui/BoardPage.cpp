@@ -397,7 +397,8 @@ QString BoardPage::askWhereToSavePage() {
 
 BoardPrintGrid BoardPage::printGrid() const {
     BoardPrintGrid grid;
-    for (int col = 0; col < board->columnCount(); ++col) grid.columnWidths << grdBoard->columnWidth(col);
+    // The widths the columns were given: on paper the comments fill the page's width, not the window's.
+    grid.columnWidths = grdBoard->ownColumnWidths();
     grid.rowHeight = grdBoard->verticalHeader()->defaultSectionSize();
     grid.pin = BoardPinPicture();
     grid.folderName = QDir(m_config.DataPath).dirName();
