@@ -16,6 +16,11 @@ struct ScopedLocale {
     QLocale saved;
 };
 
+QString LongTime(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove('t');
+    return format.trimmed();
+}
 }  // namespace
 
 // The grid renders dates and times itself for speed; it must read exactly as Qt would render them.
