@@ -5,6 +5,7 @@
 #include "data/fDM.h"
 #include "datamanager/ui/fDataManager.h"
 #include "settings/Config.h"
+#include "settings/IniFile.h"
 #include "util/Errors.h"
 
 // The board's reloads wait while the data manager is open; the board shows its changes after.
@@ -16,7 +17,8 @@ void TForm1::btnDataManagerClick() {
         TfrmDataManager frmDataManager(*m_config, *dm, this);
         // The window comes back where the user left it, at the size they gave it.
         try {
-            RestoreWindowPlacement(&frmDataManager, m_config->UserIniFile);
+            if (IniFile(m_config->UserIniFile).sectionExists(frmDataManager.objectName()))
+                RestoreWindowPlacement(&frmDataManager, m_config->UserIniFile);
         } catch (const AppError&) {
         }
         frmDataManager.exec();

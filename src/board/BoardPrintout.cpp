@@ -197,7 +197,7 @@ private:
     void addTitle(reportengine::PreparedPage& page, const BoardPrintGrid& grid) {
         const double left = m_paper.margins.left();
         const double top = m_paper.margins.top();
-        const double width = m_paper.size.width() - left - m_paper.margins.right();
+        const double width = m_g.width;
         QFont title = printFont(QStringLiteral("Arial"), 1.0);
         title.setPixelSize(18);
         title.setBold(true);
@@ -213,7 +213,7 @@ private:
 
     void addPageNumbers(reportengine::PreparedReport& report) {
         const double left = m_paper.margins.left();
-        const double width = m_paper.size.width() - left - m_paper.margins.right();
+        const double width = m_g.width;
         const QFont small = printFont(QStringLiteral("Arial"), 1.0);
         const int count = int(report.pages.size());
         for (int i = 0; i < count; ++i)

@@ -76,7 +76,8 @@ const Builtin kBuiltins[] = {
      }},
     {"TimeToStr", 1, 1,
      [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {
-         return values::toText(dateArg(a, 0).time(), c.locale());
+         // The long time format, seconds included, as templates written for it expect.
+         return values::formatDateTime(QStringLiteral("tt"), dateArg(a, 0), c.locale());
      }},
     {"DateTimeToStr", 1, 1,
      [](const QVariantList& a, EvalContext& c, const ExprNode&) -> QVariant {

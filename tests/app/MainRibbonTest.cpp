@@ -13,6 +13,7 @@
 #include "TestServices.h"
 #include "app/fMain.h"
 #include "data/Schema.h"
+#include "security/CommandRules.h"
 #include "settings/Config.h"
 #include "widgets/Ribbon.h"
 #include "widgets/RibbonButton.h"
@@ -115,7 +116,10 @@ TEST_F(MainRibbonTest, TabsGroupsCommandsCaptionsHintsAndOrder) {
                 EXPECT_EQ(buttons[b]->text(), c.caption);
                 EXPECT_EQ(action->shortcut(), c.shortcut);
                 EXPECT_FALSE(action->icon().isNull());
-                const QString hint = WithWindow.contains(c.name) ? c.hint : c.hint + " (not available yet)";
+                QString hint = WithWindow.contains(c.name) ? c.hint : c.hint + " (not available yet)";
+                // A greyed command says why after what it does.
+                if (const QString why = GreyedReason(c.name, SecurityStateOf(form.Config())); !why.isEmpty())
+                    hint += "\n" + why;
                 EXPECT_EQ(buttons[b]->toolTip(), hint);
                 EXPECT_EQ(action->statusTip(), hint);
                 // What pops up names the shortcut after the hint.

@@ -89,7 +89,9 @@ TEST_F(BoardHeaderTest, TheWindowShowsTheHeadersOfTheSettingsInTheUsersLocale) {
     EXPECT_EQ(headers.mid(23), (QStringList{"Time left", "Date to return", "Comments"}));
     EXPECT_EQ(form->grdBoard->horizontalHeader()->sectionSize(0), 133);
     EXPECT_EQ(form->grdBoard->horizontalHeader()->sectionSize(3), 32);
-    EXPECT_EQ(form->grdBoard->horizontalHeader()->sectionSize(25), 151);
+    // Comments are 151 wide of their own and take whatever width the window has left.
+    EXPECT_EQ(form->grdBoard->lastColumnOwnWidth(), 151);
+    EXPECT_GE(form->grdBoard->horizontalHeader()->sectionSize(25), 151);
     EXPECT_FALSE(form->lblWillReturnAt->captionRect().isEmpty());
 }
 

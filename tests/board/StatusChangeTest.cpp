@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
-#include <QTextDocument>
 #include <QToolTip>
 #include <limits>
 
@@ -232,6 +232,8 @@ TEST_F(StatusChangeTest, ACutCommentShowsWholeAsAToolTipAndItsEditorStaysInItsCo
     addEmployee("Bruno", false, QTime(14, 0), BackOn, LeftAt, "Lunch");
     start();
     form->show();
+    form->resize(900, 600);  // the comment column, which takes the free width, narrower than the texts
+    QApplication::processEvents();
     const int commentCol = board().layout().CommentCol();
     // What the tool tip shows: a tool tip that looks like rich text is shown as rich text.
     const auto toolTipOf = [&](int r) {
@@ -249,7 +251,8 @@ TEST_F(StatusChangeTest, ACutCommentShowsWholeAsAToolTipAndItsEditorStaysInItsCo
     EXPECT_EQ(toolTipOf(rowOf("Bruno")), QString());
     EXPECT_EQ(toolTipOf(rowOf("Anna")), longComment);
     // A comment written as HTML shows its tags.
-    const QString html = "<h1>Out</h1><img src=\"x.png\" width=\"900\"> <b>all day</b> at the regional office, back tomorrow";
+    const QString html =
+        "<h1>Out</h1><img src=\"x.png\" width=\"900\"> <b>all day</b> at the regional office, back tomorrow";
     sql("UPDATE employees SET comment=? WHERE employee_name='Anna'", {html});
     form->btnRefreshClick();
     EXPECT_EQ(toolTipOf(rowOf("Anna")), html);

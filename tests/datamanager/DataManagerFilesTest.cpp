@@ -464,20 +464,24 @@ TEST_F(DataManagerFilesTest, CsvExportsOfEmployeesLeaveOutThePasswordsAndSaySo) 
     trigger("btnExportCSV");
     const QString csv = readBytes(dataFolder() + "people.csv");
     EXPECT_FALSE(csv.contains("argon2")) << csv.toStdString();
-    EXPECT_TRUE(csv.startsWith("\"1\",\"Ann\",")) << csv.toStdString();
+    EXPECT_TRUE(csv.startsWith("\"id\",\"employee_name\",")) << csv.toStdString();
+    EXPECT_FALSE(csv.section("\r\n", 0, 0).contains("password"));
+    EXPECT_TRUE(csv.section("\r\n", 1, 1).startsWith("\"1\",\"Ann\",")) << csv.toStdString();
     EXPECT_EQ(scripted->messages(),
-              QStringList{"Information|The CSV file holds every column but password: password hashes do not "
+              QStringList{"Information|1 row(s) and a title row written to " + dataFolder() +
+                          "people.csv.\r\n\r\nThe CSV file holds every column but password: password hashes do not "
                           "belong in files for people and spreadsheets. Export SQL keeps them."});
     scripted->fileAnswers.enqueue(dataFolder() + "people.sql");
     trigger("btnExportSQL");
     EXPECT_TRUE(ReadTextLines(dataFolder() + "people.sql").lines.value(0).contains("$argon2id$v=19$secret"));
 
-    window->lbTables->setCurrentRow(4);  // Users: nothing left out, nothing said
+    window->lbTables->setCurrentRow(4);  // Users: nothing left out, only where the rows went is said
     window->OpenCurrentEntry();
     scripted->shown.clear();
     scripted->fileAnswers.enqueue(dataFolder() + "users.csv");
     trigger("btnExportCSV");
-    EXPECT_EQ(scripted->messageCount(), 0);
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_FALSE(scripted->lastMessage()->text.contains("holds every column"));
 }
 
 // A malformed record stops the wizard on its first page: the line and what is wrong are shown under
@@ -562,6 +566,9 @@ TEST_F(DataManagerFilesTest, ExportsComeBackByteIdenticalThroughImportAndExecute
 
     scripted->fileAnswers.enqueue(dataFolder() + "messages.csv");
     trigger("btnExportCSV");
+    ASSERT_EQ(scripted->messageCount(), 1);
+    EXPECT_TRUE(scripted->lastMessage()->text.startsWith("14 row(s) and a title row written to "));
+    scripted->shown.clear();
     exec("DELETE FROM messages");
     TfrmImportCSVADO wizard(*config, *dm, window.get());
     scripted->fileAnswers.enqueue(dataFolder() + "messages.csv");

@@ -115,6 +115,8 @@ TEST(ReportPreview, EscCloses) {
     bool closed = false, closedByEsc = false;
     QObject::connect(&preview, &ReportPreview::closed, [&] { closed = true; });
     QTimer::singleShot(0, [&] {
+        preview.activateWindow();
+        (void)QTest::qWaitForWindowActive(&preview);
         QTest::keyClick(preview.findChild<QScrollArea*>("scrPages")->viewport(), Qt::Key_Escape);
         closedByEsc = closed;
         if (!closed) preview.close();  // the test ends either way

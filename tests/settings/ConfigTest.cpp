@@ -535,8 +535,11 @@ TEST_F(ConfigTest, InitializeMakesTheProgramWideDateFormatNumeric) {
     QLocale::setDefault(QLocale::c());  // Qt's C locale writes short dates as "d MMM yyyy"
     TConfig::SetShortDateFormat("unchanged");
     initialized();
-    EXPECT_EQ(TConfig::ShortDateFormat(), TConfig::NumericDateFormat(QLocale::c().dateFormat(QLocale::ShortFormat)));
-    EXPECT_FALSE(TConfig::ShortDateFormat().contains("MMM"));
+    // The C locale has no date format of its own: ISO 8601, not Qt's "d MMM yyyy" made numeric.
+    EXPECT_EQ(TConfig::ShortDateFormat(), "yyyy-MM-dd");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    initialized();
+    EXPECT_EQ(TConfig::ShortDateFormat(), "dd.MM.yy");
     QLocale::setDefault(previous);
 }
 

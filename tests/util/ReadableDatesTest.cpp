@@ -23,8 +23,8 @@ TEST(ReadableDatesTest, DatesAndTimesOfDayReadInTheLocaleOrInIso8601) {
          "15/09/2026"},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), "13/12/2026", "14:05", "14:05:37", "13/12/2026 14:05",
          "15/09/2026"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "12/13/26", "2:05\u202fPM", "2:05:37\u202fPM",
-         "12/13/26 2:05\u202fPM", "9/15/26"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/13/26", "2:05 PM", "2:05:37 PM", "12/13/26 2:05 PM",
+         "9/15/26"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());

@@ -203,7 +203,7 @@ void TDataGrid::FitColumnsToContents() {
     if (!m_model) return;
     const int most = qMax(120, viewport()->width() / 3);
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        const int wanted = qMax(horizontalHeader()->sectionSizeFromContents(c).width(), sizeHintForColumn(c));
+        const int wanted = qMax(horizontalHeader()->sectionSizeHint(c), sizeHintForColumn(c));
         if (wanted > columnWidth(c)) setColumnWidth(c, qMin(wanted, most));
     }
 }
