@@ -65,10 +65,12 @@ TEST_F(DataManagerSizeTest, TheWindowsSizeAndPlaceAreRemembered) {
     addEmployee("Ada", true);
     start();
     form->setCommandAvailable("btnDataManager");
-    QTimer::singleShot(0, [] {
+    QSize given;
+    QTimer::singleShot(0, [&given] {
         QWidget* window = QApplication::activeModalWidget();
         if (!window) return ADD_FAILURE() << "the data manager is not showing";
-        window->resize(777, 555);
+        given = QSize(qMax(777, window->minimumSizeHint().width() + 23), 555);
+        window->resize(given);
         window->move(40, 30);
         window->close();
     });
@@ -83,7 +85,7 @@ TEST_F(DataManagerSizeTest, TheWindowsSizeAndPlaceAreRemembered) {
         window->close();
     });
     form->action("btnDataManager")->trigger();
-    EXPECT_EQ(size, QSize(777, 555));
+    EXPECT_EQ(size, given);
     EXPECT_EQ(place, QPoint(40, 30));
 }
 
