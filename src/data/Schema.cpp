@@ -12,15 +12,24 @@
 
 namespace {
 
-// Step n turns a version-n file into version n + 1. Append new steps; never change old ones.
-const std::vector<std::function<void(sqlite3*)>>& UpgradeSteps() {
-    static const std::vector<std::function<void(sqlite3*)>> steps{};
-    return steps;
-}
-
 void Exec(sqlite3* db, const QByteArray& sql) {
     const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) TStore::Throw(db, rc);
+}
+
+// Version 2: an interval whose times were not ticked on the board says who set them, when, and
+// how ('typed' by a person, 'automatic' by the night's sign-out).
+void RecordCorrections(sqlite3* db) {
+    Exec(db, "ALTER TABLE time_audit ADD COLUMN corrected_by INTEGER");
+    Exec(db, "ALTER TABLE time_audit ADD COLUMN corrected_at DATETIME");
+    Exec(db, "ALTER TABLE time_audit ADD COLUMN corrected_how VARCHAR(10) COLLATE NOCASE");
+    Exec(db, "CREATE INDEX time_audit_open ON time_audit (time_out) WHERE time_out IS NULL");
+}
+
+// Step n turns a version-n file into version n + 1. Append new steps; never change old ones.
+const std::vector<std::function<void(sqlite3*)>>& UpgradeSteps() {
+    static const std::vector<std::function<void(sqlite3*)>> steps{&RecordCorrections};
+    return steps;
 }
 
 }  // namespace

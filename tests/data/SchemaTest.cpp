@@ -24,7 +24,7 @@ TEST(SchemaTest, CreatesTheFiveTablesAtTheCurrentVersion) {
     EXPECT_EQ(db.value("SELECT group_concat(name, ',') FROM pragma_table_info('messages')").toString(),
               "id,employee_to_id,employee_from_id,subject,message,time_sent,message_read");
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%'").toInt(),
-              6);
+              7);
     EXPECT_EQ(db.value("PRAGMA journal_mode").toString(), "delete");
     EXPECT_EQ(UpgradeSchema(db.handle()), CurrentSchemaVersion());
 }
@@ -47,6 +47,78 @@ TEST(SchemaTest, AFileOfAnotherMakerIsNotUpgraded) {
     db.exec("CREATE TABLE users (id INTEGER PRIMARY KEY)");
     EXPECT_EQ(UpgradeSchema(db.handle()), 0);
     EXPECT_EQ(db.value("PRAGMA user_version").toInt(), 0);
+}
+
+namespace {
+// The tables, columns and indexes of a file, as text to compare.
+QString SchemaListing(RawDb& db) {
+    return db
+        .value("SELECT group_concat(line, '\n') FROM (SELECT m.name || '.' || c.name || ' ' || c.type AS line FROM "
+               "sqlite_master m JOIN pragma_table_info(m.name) c WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' "
+               "UNION ALL SELECT 'index ' || name || ' ' || sql FROM sqlite_master WHERE type='index' AND sql "
+               "IS NOT NULL ORDER BY 1)")
+        .toString();
+}
+
+// A file as the program made it before intervals recorded their corrections.
+void MakeVersion1File(const QString& path) {
+    RawDb db(path, true);
+    db.exec("BEGIN");
+    ASSERT_EQ(sqlite3_exec(db.handle(), CreationScript().toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    db.exec("COMMIT");
+    db.exec("INSERT INTO employees (employee_name, checked_in) VALUES ('Alice', 1)");
+    db.exec("INSERT INTO time_audit (employee_id, login_id, time_in, time_out) VALUES (1, 1, 46000.375, 46000.7)");
+    db.exec("INSERT INTO time_audit (employee_id, login_id, time_in) VALUES (1, 1, 46001.375)");
+}
+}  // namespace
+
+TEST(SchemaUpgradeTest, AVersion1FileGainsTheCorrectionColumnsAndKeepsItsIntervals) {
+    QTemporaryDir folder;
+    const QString old = folder.filePath("old.mdb");
+    MakeVersion1File(old);
+    RawDb db(old);
+    ASSERT_EQ(db.value("PRAGMA user_version").toInt(), 1);
+    EXPECT_EQ(UpgradeSchema(db.handle()), 2);
+    EXPECT_EQ(db.value("PRAGMA user_version").toInt(), 2);
+
+    const QString fresh = folder.filePath("fresh.mdb");
+    CreateDatabaseFile(fresh);
+    RawDb made(fresh);
+    EXPECT_EQ(SchemaListing(db), SchemaListing(made)) << "an upgraded file is the same as a new one";
+    EXPECT_EQ(db.value("SELECT group_concat(name, ',') FROM pragma_table_info('time_audit')").toString(),
+              "id,employee_id,resource_id,login_id,time_in,time_out,corrected_by,corrected_at,corrected_how");
+    const QVariantList kept =
+        db.row("SELECT time_in, time_out, corrected_by, corrected_at, corrected_how FROM time_audit WHERE id=1");
+    ASSERT_EQ(kept.size(), 5);
+    EXPECT_EQ(kept[0].toDouble(), 46000.375);
+    EXPECT_EQ(kept[1].toDouble(), 46000.7);
+    for (int column = 2; column < 5; ++column) EXPECT_TRUE(kept[column].isNull()) << column;
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM time_audit WHERE time_out IS NULL").toInt(), 1);
+    EXPECT_EQ(db.value("PRAGMA integrity_check").toString(), "ok");
+}
+
+TEST(SchemaUpgradeTest, AFileOfTheCurrentVersionIsLeftAsItIs) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("presenzo.mdb");
+    CreateDatabaseFile(path);
+    RawDb db(path);
+    db.exec("INSERT INTO time_audit (employee_id, time_in, time_out, corrected_by, corrected_at, corrected_how) "
+            "VALUES (1, 46000.375, 46000.7, 3, 46001.3, 'typed')");
+    const QString before = SchemaListing(db);
+    EXPECT_EQ(UpgradeSchema(db.handle()), CurrentSchemaVersion());
+    EXPECT_EQ(SchemaListing(db), before);
+    EXPECT_EQ(db.value("SELECT corrected_how FROM time_audit").toString(), "typed");
+}
+
+// Two workstations of the new version open an old file at once: the step runs once.
+TEST(SchemaUpgradeTest, TwoConnectionsUpgradingTogetherRunTheStepOnce) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("presenzo.mdb");
+    MakeVersion1File(path);
+    RawDb first(path), second(path);
+    EXPECT_EQ(UpgradeSchema(first.handle()), 2);
+    EXPECT_EQ(UpgradeSchema(second.handle()), 2);
+    EXPECT_EQ(second.value("SELECT COUNT(*) FROM pragma_table_info('time_audit') WHERE name='corrected_how'").toInt(), 1);
 }
 
 using SchemaDefaultsTest = DataTest;

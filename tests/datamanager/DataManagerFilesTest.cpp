@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/Schema.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -381,7 +383,7 @@ TEST_F(DataManagerFilesTest, AnOpenedSqlFileCannotChangeTheDatabase) {
             EXPECT_EQ(shown, c.message);
         EXPECT_EQ(value("SELECT COUNT(*) FROM employees"), QVariant(qint64(1)));
         EXPECT_EQ(value("SELECT COUNT(*) FROM sqlite_master WHERE name='extra'"), QVariant(qint64(0)));
-        EXPECT_EQ(value("PRAGMA user_version"), QVariant(qint64(1)));
+        EXPECT_EQ(value("PRAGMA user_version"), QVariant(qint64(CurrentSchemaVersion())));
         EXPECT_FALSE(QFileInfo::exists(dataFolder() + "other.db"));
     }
     // The store writes again afterwards.
