@@ -110,12 +110,19 @@ ReportDatabase& DatabaseWith(int Intervals) {
     return *database;
 }
 
+QString TimeAuditTemplate() { return QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3"); }
+
+// The database of N intervals, with dates and numbers written as in the United Kingdom.
+ReportDatabase& TimeAuditDatabase(int Intervals) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    return DatabaseWith(Intervals);
+}
+
 // The shipped time audit over N intervals, as the reports window runs it: the filter for the
 // whole period, the query through the store, grouping by employee and day, and the PDF.
 void BM_RunTimeAuditReport(benchmark::State& state) {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    ReportDatabase& database = DatabaseWith(int(state.range(0)));
-    const QString file = QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3");
+    ReportDatabase& database = TimeAuditDatabase(int(state.range(0)));
+    const QString file = TimeAuditTemplate();
     const QString pdf = database.folder.filePath("Time Audit.pdf");
     TReportBinding binding(*database.dm);
     size_t pages = 0;
@@ -159,9 +166,8 @@ void BM_RunTimeAuditReport(benchmark::State& state) {
 // What the process gives back after a report: its resident memory before the report, right after
 // it, and after the main window's once-a-minute trim has run.
 void BM_MemoryAfterTimeAuditReport(benchmark::State& state) {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    ReportDatabase& database = DatabaseWith(int(state.range(0)));
-    const QString file = QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3");
+    ReportDatabase& database = TimeAuditDatabase(int(state.range(0)));
+    const QString file = TimeAuditTemplate();
     const QString pdf = database.folder.filePath("Time Audit.pdf");
     double before = 0, after = 0, trimmed = 0;
     for (auto _ : state) {
@@ -190,9 +196,8 @@ void BM_MemoryAfterTimeAuditReport(benchmark::State& state) {
 // resolves to is the label: run with FONTCONFIG_FILE=bench/fonts/truetype.conf or cff.conf to
 // compare a TrueType and a CFF default font.
 void BM_TimeAuditPdfWriters(benchmark::State& state) {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    ReportDatabase& database = DatabaseWith(int(state.range(0)));
-    const QString file = QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3");
+    ReportDatabase& database = TimeAuditDatabase(int(state.range(0)));
+    const QString file = TimeAuditTemplate();
     const QString pdf = database.folder.filePath("writers.pdf");
     TReportBinding binding(*database.dm);
     binding.InitializeReport(file, binding.BuildReportFilter(file, QDate(2000, 1, 1), QDate(2026, 3, 10), {}), {});
@@ -229,7 +234,7 @@ void BM_ReportCommand(benchmark::State& state) {
     ReportDatabase& database = DatabaseWith(int(state.range(0)));
     const QString reports = database.folder.filePath("Reports");
     QDir().mkpath(reports);
-    QFile::copy(QStringLiteral(PRESENZO_SOURCE_DIR "/resources/data/Reports/Time Audit.fr3"), reports + "/Time Audit.fr3");
+    QFile::copy(TimeAuditTemplate(), reports + "/Time Audit.fr3");
     const QString pdf = database.folder.filePath("command.pdf");
     const QStringList arguments{"report", database.folder.path(), "Time Audit", "--from", "2000-01-01",
                                 "--to", "2026-03-10", "--out", pdf};
